@@ -1,0 +1,163 @@
+#include "app/options.h"
+
+#include <optional>
+
+#include "frontends/common/seconds.h"
+#include "machine/clock.h"
+
+namespace app {
+
+const char* const HelpText =
+	"Usage: palette-show [OPTIONS]\n"
+	"\n"
+	"A demonstration of VGA palette effects, run on an emulated PC.\n"
+	"\n"
+	"Front end:\n"
+	"  --headless             run as fast as possible with no display, typing the keys\n"
+	"                         of --keys; the console texts go to standard output\n"
+	"\n"
+	"Headless runs:\n"
+	"  --keys SCRIPT          key presses at emulated times: KEY@SECONDS items separated\n"
+	"                         by spaces or commas, e.g. \"Enter@2 Space@5 Up@9 x@12\";\n"
+	"                         KEY is a printable character or one of Enter Esc Space Tab\n"
+	"                         Backspace Up Down Left Right Home End PgUp PgDn Ins Del\n"
+	"                         F1-F12 Ctrl-C Ctrl-Break (any case)\n"
+	"  --max-seconds N        end a run still waiting for a key after N emulated seconds\n"
+	"                         with no keys left (default 600)\n"
+	"  --trace FILE           write every machine event as JSON Lines\n"
+	"  --screenshot T:FILE    write the frame displayed at T seconds as PNG (repeatable)\n"
+	"  --dump-vram FILE       write the 64,000-byte frame buffer as it stands when the\n"
+	"                         program leaves mode 13h\n"
+	"\n"
+	"Emulated PC:\n"
+	"  --io-us MICROSECONDS   time one port access or DOS/BIOS call takes (default 3.416:\n"
+	"                         a 256-colour palette upload then lasts 3.5 ms)\n"
+	"\n"
+	"  --help                 show this text\n"
+	"  --version              show the version\n"
+	"\n"
+	"Exit status: the program's own (the code of the last key read), 130 after Ctrl-C or\n"
+	"Ctrl-Break, 2 for a bad command line, 3 when the program waits for a key that no\n"
+	"script will type, 1 when a file could not be written.\n";
+
+const char* const VersionText = "palette-show 0.1.0\n";
+
+namespace {
+
+// A value given as "--name VALUE" or "--name=VALUE".
+struct Cursor {
+	const std::vector<std::string_view>& arguments;
+	std::size_t next = 0;
+
+	std::optional<std::string_view> value(std::string_view name, std::optional<std::string_view> inline_value,
+		std::string& error)
+	{
+		if (inline_value) {
+			return inline_value;
+		}
+		if (next >= arguments.size()) {
+			error = std::string(name) + " needs a value";
+			return std::nullopt;
+		}
+		return arguments[next++];
+	}
+};
+
+bool parse_screenshot(std::string_view text, headless::Screenshot& shot, std::string& error)
+{
+	const std::size_t colon = text.find(':');
+	const auto at = colon == std::string_view::npos ? std::nullopt : frontends::parse_seconds(text.substr(0, colon));
+	if (!at || colon + 1 >= text.size()) {
+		error = "--screenshot takes SECONDS:FILE, not '" + std::string(text) + "'";
+		return false;
+	}
+	if (*at < machine::FirstFrameAt) {
+		error = "--screenshot " + std::string(text) + ": the first frame is shown at "
+			+ frontends::format_seconds(machine::FirstFrameAt) + " s";
+		return false;
+	}
+	shot = {*at, std::string(text.substr(colon + 1))};
+	return true;
+}
+
+} // namespace
+
+ParseResult parse_options(const std::vector<std::string_view>& arguments)
+{
+	ParseResult result;
+	Options& options = result.options;
+	std::string& error = result.error;
+	Cursor cursor{arguments};
+	while (cursor.next < arguments.size() && error.empty()) {
+		std::string_view argument = arguments[cursor.next++];
+		std::optional<std::string_view> inline_value;
+		if (const std::size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
+			inline_value = argument.substr(equals + 1);
+			argument = argument.substr(0, equals);
+		}
+		const auto flag = [&]() {
+			if (inline_value) {
+				error = std::string(argument) + " takes no value";
+			}
+		};
+		if (argument == "--help" || argument == "-h") {
+			flag();
+			options.action = Action::Help;
+		} else if (argument == "--version") {
+			flag();
+			options.action = Action::Version;
+		} else if (argument == "--headless") {
+			flag();
+			options.front_end = FrontEndChoice::Headless;
+		} else if (argument == "--keys") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				auto parsed = headless::parse_key_script(*value);
+				if (const auto* bad = std::get_if<headless::ScriptError>(&parsed)) {
+					error = "bad key script item '" + bad->item + "': " + bad->reason;
+				} else {
+					options.headless.keys = std::get<std::vector<headless::ScriptedKey>>(std::move(parsed));
+				}
+			}
+		} else if (argument == "--trace") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				options.headless.trace_path = std::string(*value);
+			}
+		} else if (argument == "--screenshot") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				headless::Screenshot shot;
+				if (parse_screenshot(*value, shot, error)) {
+					options.headless.screenshots.push_back(shot);
+				}
+			}
+		} else if (argument == "--dump-vram") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				options.headless.dump_vram_path = std::string(*value);
+			}
+		} else if (argument == "--max-seconds") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				const auto ticks = frontends::parse_seconds(*value);
+				if (!ticks) {
+					error = "--max-seconds takes a number of seconds, not '" + std::string(*value) + "'";
+				} else {
+					options.headless.max_time = *ticks;
+				}
+			}
+		} else if (argument == "--io-us") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				// Microseconds read as seconds are a millionth of the ticks.
+				const auto ticks = frontends::parse_seconds(*value);
+				const machine::Ticks io = ticks ? (*ticks + 500'000) / 1'000'000 : 0;
+				if (io == 0 || io > machine::TicksPerSecond) {
+					error = "--io-us takes a time from 0.008 to 1000000 microseconds, not '" + std::string(*value) + "'";
+				} else {
+					options.headless.machine.io_ticks = io;
+				}
+			}
+		} else {
+			error = "unknown option '" + std::string(argument) + "' (see --help)";
+		}
+	}
+	return result;
+}
+
+} // namespace app

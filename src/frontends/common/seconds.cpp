@@ -1,0 +1,48 @@
+#include "frontends/common/seconds.h"
+
+#include <cstdio>
+
+namespace frontends {
+
+std::optional<machine::Ticks> parse_seconds(std::string_view text)
+{
+	std::uint64_t whole = 0;
+	std::uint64_t nanos = 0;
+	std::size_t i = 0;
+	int whole_digits = 0;
+	while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+		whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+		if (++whole_digits > 7) {
+			return std::nullopt;
+		}
+		++i;
+	}
+	int fraction_digits = 0;
+	if (i < text.size() && text[i] == '.') {
+		++i;
+		std::uint64_t scale = 100'000'000;
+		while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+			nanos += static_cast<std::uint64_t>(text[i] - '0') * scale;
+			scale /= 10;
+			++fraction_digits;
+			++i;
+		}
+	}
+	if (i != text.size() || whole_digits + fraction_digits == 0) {
+		return std::nullopt;
+	}
+	const machine::Ticks ticks = whole * machine::TicksPerSecond
+		+ (nanos * machine::TicksPerSecond + 500'000'000) / 1'000'000'000;
+	return ticks;
+}
+
+std::string format_seconds(machine::Ticks t)
+{
+	const std::uint64_t us = machine::to_microseconds(t);
+	char text[32];
+	std::snprintf(text, sizeof text, "%llu.%06llu", static_cast<unsigned long long>(us / 1'000'000),
+		static_cast<unsigned long long>(us % 1'000'000));
+	return text;
+}
+
+} // namespace frontends

@@ -1,0 +1,38 @@
+#pragma once
+// The headless front end: runs the machine as fast as the host allows, never sleeping, types
+// a key script, and can write a trace, screenshots and the frame buffer.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontends/headless/key_script.h"
+#include "machine/machine.h"
+
+namespace headless {
+
+struct Screenshot {
+	machine::Ticks at;
+	std::string path;
+};
+
+struct Options {
+	std::vector<ScriptedKey> keys;
+	std::string trace_path;
+	std::vector<Screenshot> screenshots;
+	std::string dump_vram_path;
+	// With no keys left, a program still testing for one after this long is ended.
+	machine::Ticks max_time = 600 * machine::TicksPerSecond;
+	machine::Config machine;
+};
+
+// Exit statuses of a run that did not end the program's own way.
+constexpr int StatusHostFailure = 1;
+constexpr int StatusNoMoreKeys = 3;
+
+// Runs program on a new machine and returns the process's exit status: the program's own, 130
+// after a break, 3 when it waited for a key that will never come, 1 when a file could not be
+// written. The program's console output goes to out, the runner's messages to err.
+int run(const Options& options, machine::ProgramEntry program, std::FILE* out, std::FILE* err);
+
+} // namespace headless

@@ -1,0 +1,30 @@
+#pragma once
+// Key scripts: presses at emulated times, "KEY@SECONDS" items separated by spaces or commas,
+// e.g. "Enter@2 Space@4.5,Up@6 x@9". KEY is one printable character or a key name (see
+// key_for_name); the last '@' of an item separates it from the time, so "@@1" types '@'.
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "machine/bios/keyboard.h"
+#include "machine/clock.h"
+
+namespace headless {
+
+struct ScriptedKey {
+	machine::KeyPress key;
+	machine::Ticks at;
+};
+
+struct ScriptError {
+	std::string item;   // the item as written
+	std::string reason; // what is wrong with it
+};
+
+// The presses in the order written (presses at one time are typed in that order), or the
+// first bad item.
+std::variant<std::vector<ScriptedKey>, ScriptError> parse_key_script(std::string_view script);
+
+} // namespace headless

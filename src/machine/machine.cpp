@@ -1,0 +1,235 @@
+#include "machine/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include "machine/bios/video.h"
+#include "machine/boundary.h"
+#include "machine/vga/frame.h"
+#include "machine/vga/status.h"
+
+namespace machine {
+
+namespace {
+
+constexpr int NoMoreKeysStatus = 3;
+
+// Unwinds the program when the machine ends it: DOS terminating it, or the front end.
+struct Halt {
+	RunResult result;
+};
+
+bool is_dac_port(std::uint16_t port)
+{
+	return port >= 0x3C6 && port <= 0x3C9;
+}
+
+} // namespace
+
+Machine::Machine(Config config) : config_(config)
+{
+	// The power-on self test leaves the colour text mode set.
+	set_mode(vga_, 0x0003);
+}
+
+Machine::~Machine() = default;
+
+RunResult Machine::run(ProgramEntry program)
+{
+	boundary::attach(*this);
+	RunResult result;
+	try {
+		// DOS keeps the low byte of the code a program exits with.
+		result.status = program() & 0xFF;
+		result.reason = EndReason::Returned;
+		result.time = now_;
+	} catch (const Halt& halt) {
+		result = halt.result;
+	}
+	boundary::detach(*this);
+	notify([&](Observer& o) { o.exit(now_, result.status); });
+	return result;
+}
+
+void Machine::type_key(const KeyPress& key, Ticks at)
+{
+	at = std::max(at, now_);
+	const auto later = std::upper_bound(queued_.begin(), queued_.end(), at,
+		[](Ticks t, const QueuedKey& queued) { return t < queued.at; });
+	queued_.insert(later, QueuedKey{key, at});
+	if (at == now_) {
+		deliver_keys();
+	}
+}
+
+void Machine::stop(int status, std::string message)
+{
+	stop_requested_ = true;
+	stop_status_ = status;
+	stop_message_ = std::move(message);
+}
+
+void Machine::end(int status, EndReason reason, std::string message)
+{
+	if (!message.empty()) {
+		char when[48];
+		std::snprintf(when, sizeof when, " (at %.6f s)", to_seconds(now_));
+		message += when;
+	}
+	throw Halt{RunResult{status, reason, now_, std::move(message)}};
+}
+
+void Machine::check_stop()
+{
+	if (stop_requested_) {
+		stop_requested_ = false;
+		end(stop_status_, EndReason::Stopped, stop_message_);
+	}
+}
+
+Ticks Machine::next_event() const
+{
+	const Ticks frame_at = frame_start(next_frame_);
+	return queued_.empty() ? frame_at : std::min(frame_at, queued_.front().at);
+}
+
+void Machine::advance(Ticks ticks)
+{
+	const Ticks target = now_ + ticks;
+	if (target < next_event()) {
+		now_ = target;
+		return;
+	}
+	advance_to(target);
+}
+
+void Machine::advance_to(Ticks target)
+{
+	for (;;) {
+		const Ticks frame_at = frame_start(next_frame_);
+		const Ticks key_at = queued_.empty() ? std::numeric_limits<Ticks>::max() : queued_.front().at;
+		const Ticks next = std::min(frame_at, key_at);
+		if (next > target) {
+			break;
+		}
+		now_ = std::max(now_, next);
+		if (key_at <= frame_at) {
+			deliver_keys();
+		} else {
+			show_frame();
+		}
+	}
+	now_ = target;
+}
+
+void Machine::deliver_keys()
+{
+	while (!queued_.empty() && queued_.front().at <= now_) {
+		const KeyPress key = queued_.front().key;
+		queued_.pop_front();
+		if (!keyboard_.type(key)) {
+			notify([&](Observer& o) { o.key_dropped(now_, key.word); });
+		}
+	}
+}
+
+void Machine::show_frame()
+{
+	const Frame frame = compose_frame(vga_, next_frame_, now_);
+	++next_frame_;
+	notify([&](Observer& o) { o.frame(now_, frame.number); });
+	if (front_end_ != nullptr) {
+		front_end_->frame(*this, frame);
+	}
+	check_stop();
+}
+
+bool Machine::key_can_come(bool blocking)
+{
+	const bool can = front_end_ != nullptr && front_end_->key_can_come(*this, blocking);
+	check_stop();
+	return can;
+}
+
+void Machine::wait_for_key()
+{
+	if (queued_.empty() && !key_can_come(true)) {
+		end(NoMoreKeysStatus, EndReason::NoMoreKeys,
+			"the program waits for a key and no more keys will come");
+	}
+	// Nothing happens until the next key arrives or the next frame is shown.
+	advance_to(next_event());
+}
+
+void Machine::write_console(std::string_view bytes)
+{
+	for (const char c : bytes) {
+		if (c == '\n') {
+			teletype(vga_, '\r');
+		}
+		teletype(vga_, static_cast<std::uint8_t>(c));
+	}
+	notify([&](Observer& o) { o.console(now_, bytes); });
+	if (front_end_ != nullptr) {
+		front_end_->console(*this, bytes);
+	}
+}
+
+void Machine::port_out(std::uint16_t port, std::uint8_t value)
+{
+	if (is_dac_port(port)) {
+		std::optional<DacTransfer> completed;
+		vga_.dac.write(port, value, completed);
+		if (completed) {
+			notify([&](Observer& o) { o.dac_write(now_, *completed); });
+		}
+	}
+	advance(config_.io_ticks);
+}
+
+std::uint8_t Machine::port_in(std::uint16_t port)
+{
+	std::uint8_t value = 0xFF;
+	if (is_dac_port(port)) {
+		std::optional<DacTransfer> completed;
+		value = vga_.dac.read(port, completed);
+		if (completed) {
+			notify([&](Observer& o) { o.dac_read(now_, *completed); });
+		}
+	} else if (port == InputStatus1Port) {
+		value = input_status_1(now_);
+	}
+	advance(config_.io_ticks);
+	return value;
+}
+
+void Machine::bios_video(std::uint16_t ax)
+{
+	notify([&](Observer& o) { o.mode_set(*this, ax, mode_supported(ax)); });
+	set_mode(vga_, ax);
+	advance(config_.io_ticks);
+}
+
+void Machine::dos_write(const char* text, std::size_t length)
+{
+	write_console(std::string_view(text, length));
+	advance(config_.io_ticks);
+}
+
+std::uint8_t Machine::dos_read_key()
+{
+	const std::uint8_t code = dos_.read_key(*this);
+	advance(config_.io_ticks);
+	return code;
+}
+
+bool Machine::dos_key_waiting()
+{
+	const bool waiting = dos_.key_waiting(*this);
+	advance(config_.io_ticks);
+	return waiting;
+}
+
+} // namespace machine

@@ -1,0 +1,124 @@
+#pragma once
+// The emulated PC: clock, VGA, BIOS keyboard buffer and DOS. It runs one program at a time,
+// which reaches it through the platform boundary (port I/O, INT 10h, the DOS console and key
+// services, the frame buffer at A000h). Single-threaded: the program's calls drive the clock,
+// and the front end is called back from inside them.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/bios/keyboard.h"
+#include "machine/clock.h"
+#include "machine/dos/dos.h"
+#include "machine/front_end.h"
+#include "machine/observer.h"
+#include "machine/vga/vga.h"
+
+namespace machine {
+
+struct Config {
+	// Emulated time one port access, BIOS call or DOS call takes.
+	Ticks io_ticks = DefaultIoTicks;
+};
+
+enum class EndReason {
+	Returned,     // the program's main returned
+	Break,        // Ctrl-C or Ctrl-Break seen by DOS
+	NoMoreKeys,   // the program wanted a key that will never come
+	Stopped,      // the front end stopped the run
+};
+
+struct RunResult {
+	int status = 0;
+	EndReason reason = EndReason::Returned;
+	Ticks time = 0;
+	std::string message; // why the machine ended the run, for the front end to report
+};
+
+using ProgramEntry = int (*)();
+
+class Machine {
+public:
+	explicit Machine(Config config = {});
+	~Machine();
+	Machine(const Machine&) = delete;
+	Machine& operator=(const Machine&) = delete;
+
+	void set_front_end(FrontEnd* front_end) { front_end_ = front_end; }
+	// Observers see every event, in the order they were added.
+	void add_observer(Observer* observer) { observers_.push_back(observer); }
+
+	// Runs program on this machine until it returns or the machine ends it. Only one machine
+	// runs a program at a time.
+	RunResult run(ProgramEntry program);
+
+	// Queues a key press to reach the keyboard at emulated time at (now, if earlier); presses
+	// at one time are typed in the order they were queued.
+	void type_key(const KeyPress& key, Ticks at);
+	bool keys_queued() const { return !queued_.empty(); }
+
+	// From a front end's callback: end the run with status as soon as the callback returns.
+	void stop(int status, std::string message);
+
+	Ticks now() const { return now_; }
+	std::uint64_t frames_shown() const { return next_frame_; }
+	const Config& config() const { return config_; }
+	Vga& vga() { return vga_; }
+	const Vga& vga() const { return vga_; }
+	KeyboardBuffer& keyboard() { return keyboard_; }
+
+	// Lets emulated time pass, with everything that happens in it.
+	void advance(Ticks ticks);
+
+	// The program's side: what the platform boundary forwards to.
+	void port_out(std::uint16_t port, std::uint8_t value);
+	std::uint8_t port_in(std::uint16_t port);
+	void bios_video(std::uint16_t ax);
+	void dos_write(const char* text, std::size_t length);
+	std::uint8_t dos_read_key();
+	bool dos_key_waiting();
+
+private:
+	friend class Dos;
+
+	struct QueuedKey {
+		KeyPress key;
+		Ticks at;
+	};
+
+	void advance_to(Ticks target);
+	void deliver_keys();
+	void show_frame();
+	void check_stop();
+	// Blocks the program until a key is waiting, a queued one arrives, or nothing can come.
+	void wait_for_key();
+	bool key_can_come(bool blocking);
+	[[noreturn]] void end(int status, EndReason reason, std::string message);
+	void write_console(std::string_view bytes);
+	Ticks next_event() const;
+	template <class Event>
+	void notify(const Event& event)
+	{
+		for (Observer* observer : observers_) {
+			event(*observer);
+		}
+	}
+
+	Config config_;
+	Ticks now_ = 0;
+	std::uint64_t next_frame_ = 0;
+	Vga vga_;
+	KeyboardBuffer keyboard_;
+	Dos dos_;
+	std::deque<QueuedKey> queued_;
+	FrontEnd* front_end_ = nullptr;
+	std::vector<Observer*> observers_;
+	bool stop_requested_ = false;
+	int stop_status_ = 0;
+	std::string stop_message_;
+};
+
+} // namespace machine

@@ -1,0 +1,37 @@
+#pragma once
+// The PC as the program sees it: the handful of ways a DOS program reaches its hardware and
+// its operating system. The system code uses nothing else of the machine it runs on.
+//
+// In the native build these forward to the emulated PC that is running the program; a DOS
+// build implements them as real port instructions and software interrupts.
+
+#include <cstdint>
+
+namespace pc {
+
+// One byte of video memory as the program addresses it.
+using VideoByte = std::uint8_t;
+
+// OUT dx, al.
+void port_out(std::uint16_t port, std::uint8_t value);
+
+// IN al, dx.
+std::uint8_t port_in(std::uint16_t port);
+
+// INT 10h with AX loaded whole (AH = function, AL = its argument).
+void bios_video(std::uint16_t ax);
+
+// INT 21h AH=40h on handle 1: writes length bytes of text to standard output.
+void dos_write(const char* text, std::uint16_t length);
+
+// INT 21h AH=08h: waits for a key code and returns it without echo (0, then the scan code,
+// for an extended key).
+std::uint8_t dos_read_key();
+
+// INT 21h AH=0Bh: true when a key code is waiting; never waits, consumes nothing.
+bool dos_key_waiting();
+
+// Segment A000h, offset 0: the graphics frame buffer.
+VideoByte* video_memory();
+
+} // namespace pc

@@ -1,0 +1,271 @@
+// Whole runs of the show through the headless runner, each in a process of its own.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::run_palette_show;
+using testing_support::scratch_directory;
+
+const std::string OpeningText =
+	"Hi there and welcome to this decidedly belated VGA programming tutorial\n"
+	"This tutorial concerns it's self with the VGA palette.\n\n"
+	"This program illustrates several palette manipulations.\n"
+	"Have fun......";
+
+const std::string ClosingText =
+	"Now that certainly looks much nicer than anything we've done so far :)\n\n"
+	"Keep an eye out for tutorial IV which will focus on drawing filled polygons\n\n"
+	"Happy coding...... \n\n"
+	"Written by the palette-show authors; write to them through the project's README ";
+
+struct Image {
+	int width = 0;
+	int height = 0;
+	std::vector<std::uint8_t> rgb; // 3 bytes a pixel
+	std::uint8_t r(int x, int y) const { return rgb[static_cast<std::size_t>((y * width + x) * 3)]; }
+	std::uint8_t g(int x, int y) const { return rgb[static_cast<std::size_t>((y * width + x) * 3 + 1)]; }
+	std::uint8_t b(int x, int y) const { return rgb[static_cast<std::size_t>((y * width + x) * 3 + 2)]; }
+};
+
+Image read_png(const std::string& path)
+{
+	Image image;
+	png_image png{};
+	png.version = PNG_IMAGE_VERSION;
+	if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+		ADD_FAILURE() << "cannot read " << path;
+		return image;
+	}
+	png.format = PNG_FORMAT_RGB;
+	image.width = static_cast<int>(png.width);
+	image.height = static_cast<int>(png.height);
+	image.rgb.resize(PNG_IMAGE_SIZE(png));
+	png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr);
+	return image;
+}
+
+// The trace's events, one line each.
+std::vector<std::string> trace_lines(const std::string& path)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(read_file(path));
+	for (std::string line; std::getline(in, line);) {
+		lines.push_back(line);
+	}
+	return lines;
+}
+
+bool is(const std::string& line, const char* event)
+{
+	return line.find(std::string("\"event\":\"") + event + "\"") != std::string::npos;
+}
+
+// How many DAC registers the program wrote between the n-th and the (n+1)-th key read.
+std::vector<int> uploads_between_key_reads(const std::vector<std::string>& lines)
+{
+	std::vector<int> counts(1, 0);
+	for (const auto& line : lines) {
+		if (is(line, "key_read")) {
+			counts.push_back(0);
+		} else if (is(line, "dac_write")) {
+			++counts.back();
+		}
+	}
+	return counts;
+}
+
+TEST(HeadlessRun, TheWholeShowRunsBetweenItsTwoTextScreens)
+{
+	const std::string dir = scratch_directory();
+	const auto run = run_palette_show({"--headless", "--keys", "Enter@1 Space@4 Space@7 x@12", "--trace",
+		dir + "/trace.jsonl", "--screenshot", "0.5:" + dir + "/intro.png", "--screenshot",
+		"3:" + dir + "/bands.png", "--screenshot", "11:" + dir + "/outro.png", "--dump-vram", dir + "/vram.bin"});
+	EXPECT_EQ(run.status, 'x') << run.err;
+	EXPECT_EQ(run.out, OpeningText + ClosingText);
+	EXPECT_EQ(run.err, "");
+
+	const auto lines = trace_lines(dir + "/trace.jsonl");
+	ASSERT_FALSE(lines.empty());
+	EXPECT_EQ(lines.front().rfind("{\"t\":0.000000,\"event\":\"mode\",\"mode\":3}", 0), 0u) << lines.front();
+	EXPECT_TRUE(lines.back().ends_with("\"event\":\"exit\",\"status\":120}")) << lines.back();
+	// Four key reads: the opening screen, the end of the fade-in, the end of the reverse
+	// cycling, the closing screen.
+	const auto uploads = uploads_between_key_reads(lines);
+	ASSERT_EQ(uploads.size(), 5u);
+	// Black-out, then one upload a frame for the three seconds of fade-in, then the cross-fade.
+	EXPECT_NEAR(uploads[1], 256 + 3 * 70 * 256 + 128 * 256, 2 * 256);
+	// Reverse cycling for three seconds, then the cross-fade, forward cycling and fade-out.
+	const int unpaced = (128 + 200 + 128) * 256;
+	EXPECT_GT(uploads[2], unpaced + 700 * 256);
+	EXPECT_EQ(uploads[2] % 256, 0);
+	EXPECT_EQ(uploads[3], 0) << "the closing screen only waits";
+	EXPECT_EQ(uploads[4], 0);
+
+	const Image intro = read_png(dir + "/intro.png");
+	EXPECT_EQ(intro.width, 720);
+	EXPECT_EQ(intro.height, 400);
+	EXPECT_EQ(intro.r(0, 0), 0);
+	// The cursor waits after "Have fun......": row 4, column 14, scan lines 13 and 14, grey.
+	EXPECT_EQ(intro.r(14 * 9 + 4, 4 * 16 + 13), 170);
+	EXPECT_EQ(intro.r(15 * 9 + 4, 4 * 16 + 13), 0);
+
+	const Image bands = read_png(dir + "/bands.png");
+	EXPECT_EQ(bands.width, 320);
+	EXPECT_EQ(bands.height, 200);
+	std::set<int> greys;
+	for (int x = 0; x < 320; ++x) {
+		EXPECT_EQ(bands.r(x, 0), bands.b(x, 0)) << "the band palette is grey";
+		greys.insert(bands.r(x, 0));
+	}
+	EXPECT_GT(greys.size(), 20u);
+
+	const Image outro = read_png(dir + "/outro.png");
+	EXPECT_EQ(outro.width, 720);
+
+	const std::string vram = read_file(dir + "/vram.bin");
+	ASSERT_EQ(vram.size(), 64000u);
+	EXPECT_EQ(vram[100 * 320 + 160], 2) << "the centre ends in the last line's colour";
+	EXPECT_EQ(static_cast<std::uint8_t>(vram[7 * 320]), 255);
+	EXPECT_EQ(vram.find('\0'), std::string::npos) << "every pixel lies on a line";
+}
+
+TEST(HeadlessRun, AnExtendedKeyAtTheOpeningScreenSkipsTheFadeIn)
+{
+	const std::string dir = scratch_directory();
+	const auto run = run_palette_show({"--headless", "--keys", "Up@1 Space@3 x@9", "--trace", dir + "/trace.jsonl"});
+	EXPECT_EQ(run.status, 'x') << run.err;
+	const auto uploads = uploads_between_key_reads(trace_lines(dir + "/trace.jsonl"));
+	ASSERT_EQ(uploads.size(), 5u);
+	EXPECT_EQ(uploads[0], 0);
+	EXPECT_EQ(uploads[1], 256 + 128 * 256) << "black-out and the cross-fade, no fade-in";
+}
+
+TEST(HeadlessRun, AKeyDuringTheFirstCrossFadeEndsTheReverseCyclingBeforeItsFirstPass)
+{
+	const std::string dir = scratch_directory();
+	// The cross-fade runs from about 3.0 s to 3.45 s.
+	const auto run = run_palette_show({"--headless", "--keys", "Enter@1 a@3 b@3.2 x@9", "--trace", dir + "/trace.jsonl"});
+	EXPECT_EQ(run.status, 'x') << run.err;
+	const auto uploads = uploads_between_key_reads(trace_lines(dir + "/trace.jsonl"));
+	ASSERT_EQ(uploads.size(), 5u);
+	EXPECT_EQ(uploads[2], (128 + 200 + 128) * 256) << "no reverse cycling pass";
+}
+
+TEST(HeadlessRun, KeysTypedAheadSatisfyTheClosingScreenAtOnce)
+{
+	struct Case {
+		const char* name;
+		const char* keys;
+		int status;
+	};
+	const Case cases[] = {
+		// An extended key ends the reverse cycling; its scan code dismisses the closing screen.
+		{"extended key", "Enter@1 a@2 Up@3", 0x48},
+		// Keys pressed during the unpaced phases wait behind the one that ended the cycling.
+		{"typed during the fades", "Enter@1 a@2 b@3 c@3.5", 'c'},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto run = run_palette_show({"--headless", "--keys", c.keys});
+		EXPECT_EQ(run.status, c.status) << run.err;
+		EXPECT_EQ(run.out, OpeningText + ClosingText);
+	}
+}
+
+TEST(HeadlessRun, BreakKeysEndTheShowInWhateverModeIsCurrent)
+{
+	struct Case {
+		const char* keys;
+		int last_mode;
+	};
+	const Case cases[] = {
+		{"Ctrl-C@1", 3},
+		{"Enter@1 Ctrl-C@2", 0x13},
+		{"Enter@1 a@2 Ctrl-Break@3", 0x13},
+		// Nothing looks at the keyboard during the unpaced phases: the closing screen sees it.
+		{"Enter@1 a@2 b@3 Ctrl-C@3.5", 3},
+		{"Enter@1 a@2 b@3 Ctrl-C@8", 3},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.keys);
+		const std::string dir = scratch_directory();
+		const auto run = run_palette_show({"--headless", "--keys", c.keys, "--trace", dir + "/trace.jsonl"});
+		EXPECT_EQ(run.status, 130);
+		EXPECT_EQ(run.out.substr(run.out.size() - 4), "^C\r\n");
+		int mode = -1;
+		for (const auto& line : trace_lines(dir + "/trace.jsonl")) {
+			if (is(line, "mode")) {
+				std::sscanf(line.c_str() + line.find("\"mode\":") + 7, "%d", &mode);
+			}
+		}
+		EXPECT_EQ(mode, c.last_mode);
+	}
+}
+
+TEST(HeadlessRun, WaitingForAKeyThatWillNeverComeEndsTheRunWithStatus3)
+{
+	struct Case {
+		const char* name;
+		std::vector<std::string> arguments;
+		const char* message;
+	};
+	const Case cases[] = {
+		{"blocked at the opening screen", {"--headless"}, "waits for a key"},
+		{"blocked at the closing screen", {"--headless", "--keys", "Enter@1 a@2 b@3"}, "waits for a key"},
+		{"polling in the reverse cycling", {"--headless", "--keys", "Enter@1 a@2", "--max-seconds", "5"},
+			"keeps testing for a key"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto run = run_palette_show(c.arguments);
+		EXPECT_EQ(run.status, 3);
+		EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+		EXPECT_EQ(run.out.rfind(OpeningText, 0), 0u);
+	}
+}
+
+TEST(HeadlessRun, BadCommandLinesRunNothing)
+{
+	for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+			 {"--headless", "--keys", "Enter@1 Foo@2"}, {"--bogus"}, {"--headless", "--screenshot", "x"}}) {
+		const auto run = run_palette_show(arguments);
+		EXPECT_EQ(run.status, 2);
+		EXPECT_EQ(run.out, "");
+		EXPECT_EQ(run.err.rfind("palette-show: ", 0), 0u);
+	}
+	const auto bad = run_palette_show({"--headless", "--keys", "Enter@1 Foo@2"});
+	EXPECT_EQ(bad.err, "palette-show: bad key script item 'Foo@2': unknown key 'Foo'\n");
+}
+
+TEST(HeadlessRun, FilesThatCannotBeWrittenAreReportedAndTheShowStillEnds)
+{
+	const auto run = run_palette_show({"--headless", "--keys", "Enter@1 a@2 b@3 x@9", "--screenshot",
+		"1.5:/nonexistent/dir/a.png", "--screenshot", "99:" + scratch_directory() + "/late.png"});
+	EXPECT_EQ(run.status, 1);
+	EXPECT_NE(run.err.find("cannot write /nonexistent/dir/a.png"), std::string::npos) << run.err;
+	EXPECT_NE(run.err.find("the run ended at"), std::string::npos) << run.err;
+	EXPECT_EQ(run.out, OpeningText + ClosingText);
+}
+
+TEST(HeadlessRun, HelpAndVersionPrintAndSucceed)
+{
+	const auto help = run_palette_show({"--help"});
+	EXPECT_EQ(help.status, 0);
+	EXPECT_NE(help.out.find("--headless"), std::string::npos);
+	const auto version = run_palette_show({"--version"});
+	EXPECT_EQ(version.status, 0);
+	EXPECT_EQ(version.out.rfind("palette-show ", 0), 0u);
+}
+
+} // namespace

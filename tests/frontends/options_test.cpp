@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace app {
+namespace {
+
+ParseResult parse(std::initializer_list<std::string_view> arguments)
+{
+	return parse_options(std::vector<std::string_view>(arguments));
+}
+
+TEST(Options, HeadlessRunOptionsInBothForms)
+{
+	const ParseResult r = parse({"--headless", "--keys", "Enter@1", "--trace=t.jsonl", "--screenshot", "2.5:a.png",
+		"--screenshot=3:dir/b:c.png", "--dump-vram", "v.bin", "--max-seconds", "30", "--io-us", "10"});
+	ASSERT_EQ(r.error, "");
+	const Options& o = r.options;
+	EXPECT_EQ(o.front_end, FrontEndChoice::Headless);
+	ASSERT_EQ(o.headless.keys.size(), 1u);
+	EXPECT_EQ(o.headless.trace_path, "t.jsonl");
+	ASSERT_EQ(o.headless.screenshots.size(), 2u);
+	EXPECT_EQ(o.headless.screenshots[0].at, 5 * machine::TicksPerSecond / 2);
+	EXPECT_EQ(o.headless.screenshots[1].path, "dir/b:c.png") << "the first colon separates the time";
+	EXPECT_EQ(o.headless.dump_vram_path, "v.bin");
+	EXPECT_EQ(o.headless.max_time, 30 * machine::TicksPerSecond);
+	EXPECT_EQ(o.headless.machine.io_ticks, 1259u) << "10 us to the nearest tick";
+}
+
+TEST(Options, DefaultsAreTheMachineOfThePeriodAndTenMinutes)
+{
+	const ParseResult r = parse({});
+	ASSERT_EQ(r.error, "");
+	EXPECT_EQ(r.options.action, Action::Run);
+	EXPECT_EQ(r.options.front_end, FrontEndChoice::Automatic);
+	EXPECT_EQ(r.options.headless.machine.io_ticks, machine::DefaultIoTicks);
+	EXPECT_EQ(r.options.headless.max_time, 600 * machine::TicksPerSecond);
+}
+
+struct BadCase {
+	std::vector<std::string_view> arguments;
+	const char* error;
+};
+
+TEST(Options, MistakesGetOneClearLine)
+{
+	const BadCase cases[] = {
+		{{"--fast"}, "unknown option '--fast' (see --help)"},
+		{{"--keys"}, "--keys needs a value"},
+		{{"--keys", "Enter@x"}, "bad key script item 'Enter@x': 'x' is not a time in seconds"},
+		{{"--screenshot", "a.png"}, "--screenshot takes SECONDS:FILE, not 'a.png'"},
+		{{"--screenshot", "2:"}, "--screenshot takes SECONDS:FILE, not '2:'"},
+		{{"--screenshot", "0.01:a.png"}, "--screenshot 0.01:a.png: the first frame is shown at 0.013092 s"},
+		{{"--max-seconds", "soon"}, "--max-seconds takes a number of seconds, not 'soon'"},
+		{{"--io-us", "0"}, "--io-us takes a time from 0.008 to 1000000 microseconds, not '0'"},
+		{{"--headless=yes"}, "--headless takes no value"},
+		{{"program-argument"}, "unknown option 'program-argument' (see --help)"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.error);
+		EXPECT_EQ(parse_options(c.arguments).error, c.error);
+	}
+}
+
+TEST(Options, HelpAndVersion)
+{
+	EXPECT_EQ(parse({"--help"}).options.action, Action::Help);
+	EXPECT_EQ(parse({"--version"}).options.action, Action::Version);
+	EXPECT_NE(std::string_view(HelpText).find("--keys SCRIPT"), std::string_view::npos);
+}
+
+} // namespace
+} // namespace app

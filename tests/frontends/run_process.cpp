@@ -1,0 +1,67 @@
+#include "run_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace testing_support {
+
+std::string read_file(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream bytes;
+	bytes << in.rdbuf();
+	return bytes.str();
+}
+
+std::string scratch_directory()
+{
+	std::string pattern = ::testing::TempDir() + "palette-show-XXXXXX";
+	if (::mkdtemp(pattern.data()) == nullptr) {
+		ADD_FAILURE() << "mkdtemp failed";
+	}
+	return pattern;
+}
+
+ProcessResult run_palette_show(const std::vector<std::string>& arguments)
+{
+	const std::string dir = scratch_directory();
+	const std::string out_path = dir + "/stdout";
+	const std::string err_path = dir + "/stderr";
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	std::vector<std::string> argv_strings = {PALETTE_SHOW_EXECUTABLE};
+	argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
+	std::vector<char*> argv;
+	for (auto& a : argv_strings) {
+		argv.push_back(a.data());
+	}
+	argv.push_back(nullptr);
+	pid_t pid = 0;
+	ProcessResult result;
+	if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+		ADD_FAILURE() << "cannot start " << argv[0];
+		return result;
+	}
+	posix_spawn_file_actions_destroy(&actions);
+	int wstatus = 0;
+	waitpid(pid, &wstatus, 0);
+	result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+	result.out = read_file(out_path);
+	result.err = read_file(err_path);
+	return result;
+}
+
+} // namespace testing_support
