@@ -25,7 +25,7 @@ const char* const closing_texts[] = {
 	"Now that certainly looks much nicer than anything we've done so far :)\n\n",
 	"Keep an eye out for tutorial IV which will focus on drawing filled polygons\n\n",
 	"Happy coding...... \n\n",
-	"Written by the palette-show authors; write to them through the project's README ",
+	"By the palette-show authors - reach them through the project's README ",
 };
 
 } // namespace

@@ -27,7 +27,7 @@ const std::string ClosingText =
 	"Now that certainly looks much nicer than anything we've done so far :)\n\n"
 	"Keep an eye out for tutorial IV which will focus on drawing filled polygons\n\n"
 	"Happy coding...... \n\n"
-	"Written by the palette-show authors; write to them through the project's README ";
+	"By the palette-show authors - reach them through the project's README ";
 
 struct Image {
 	int width = 0;
@@ -130,8 +130,11 @@ TEST(HeadlessRun, TheWholeShowRunsBetweenItsTwoTextScreens)
 	}
 	EXPECT_GT(greys.size(), 20u);
 
+	// The closing screen waits on the credit line, after its trailing space.
 	const Image outro = read_png(dir + "/outro.png");
 	EXPECT_EQ(outro.width, 720);
+	const int credit_end = static_cast<int>(ClosingText.size() - ClosingText.rfind('\n') - 1);
+	EXPECT_EQ(outro.r(credit_end * 9 + 4, 6 * 16 + 14), 170);
 
 	const std::string vram = read_file(dir + "/vram.bin");
 	ASSERT_EQ(vram.size(), 64000u);
@@ -256,6 +259,40 @@ TEST(HeadlessRun, FilesThatCannotBeWrittenAreReportedAndTheShowStillEnds)
 	EXPECT_NE(run.err.find("cannot write /nonexistent/dir/a.png"), std::string::npos) << run.err;
 	EXPECT_NE(run.err.find("the run ended at"), std::string::npos) << run.err;
 	EXPECT_EQ(run.out, OpeningText + ClosingText);
+}
+
+// FNV-1a of the decoded pixels: the picture and its colours, whatever the PNG encoder did.
+std::uint64_t picture_hash(const Image& image)
+{
+	std::uint64_t hash = 14695981039346656037ull;
+	for (const std::uint8_t byte : image.rgb) {
+		hash = (hash ^ byte) * 1099511628211ull;
+	}
+	return hash;
+}
+
+// The frames of one fixed run, against hashes of frames checked by eye when they were made.
+// Any change to the timing, the arithmetic or the colours of the show changes one of them.
+TEST(HeadlessRun, FramesOfAFixedRunMatchTheGoldenPictures)
+{
+	const std::string dir = scratch_directory();
+	const char* const times[] = {"0.5", "1.2", "2", "3", "5.25", "5.4", "7", "9.55", "9.9", "10.3", "10.8", "13"};
+	std::vector<std::string> arguments = {"--headless", "--keys", "Enter@1 Space@5 Space@9 x@14"};
+	for (const char* t : times) {
+		arguments.push_back("--screenshot");
+		arguments.push_back(std::string(t) + ":" + dir + "/" + t + ".png");
+	}
+	const auto run = run_palette_show(arguments);
+	ASSERT_EQ(run.status, 'x') << run.err;
+	std::ostringstream got;
+	for (const char* t : times) {
+		const Image image = read_png(dir + "/" + t + ".png");
+		char line[64];
+		std::snprintf(line, sizeof line, "%s %dx%d %016llx\n", t, image.width, image.height,
+			static_cast<unsigned long long>(picture_hash(image)));
+		got << line;
+	}
+	EXPECT_EQ(got.str(), read_file(GOLDEN_DIRECTORY "/show_frames.txt"));
 }
 
 TEST(HeadlessRun, HelpAndVersionPrintAndSucceed)

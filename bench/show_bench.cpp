@@ -1,0 +1,65 @@
+// How fast the emulated PC runs the whole show headless, against real time.
+//
+//   cmake --workflow --preset bench   (or: cmake --preset bench && cmake --build --preset bench)
+//   ./build/bench/bench/show_bench
+//
+// "x_real_time" is emulated seconds per CPU second. The show runs in this one process again
+// and again; its work palette keeps the last run's colours, which changes what is shown but
+// not how much work each phase does.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <variant>
+
+#include "frontends/headless/headless.h"
+#include "frontends/headless/key_script.h"
+#include "machine/clock.h"
+#include "show/main.h"
+
+namespace {
+
+headless::Options show_options(const char* script)
+{
+	headless::Options options;
+	options.keys = std::get<std::vector<headless::ScriptedKey>>(headless::parse_key_script(script));
+	return options;
+}
+
+void whole_show(benchmark::State& state, const char* script, double emulated_seconds)
+{
+	const headless::Options options = show_options(script);
+	std::FILE* null = std::fopen("/dev/null", "w");
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(headless::run(options, show::main, null, null));
+	}
+	std::fclose(null);
+	state.counters["x_real_time"] = benchmark::Counter(emulated_seconds * static_cast<double>(state.iterations()),
+		benchmark::Counter::kIsRate);
+}
+
+// 14 emulated seconds: four in the fade-in, four of reverse cycling.
+void BM_WholeShow(benchmark::State& state)
+{
+	whole_show(state, "Enter@1 Space@5 Space@9 x@14", 14.0);
+}
+BENCHMARK(BM_WholeShow)->Unit(benchmark::kMillisecond);
+
+// The same run with a trace of every event written (to /dev/null).
+void BM_WholeShowTraced(benchmark::State& state)
+{
+	headless::Options options = show_options("Enter@1 Space@5 Space@9 x@14");
+	options.trace_path = "/dev/null";
+	std::FILE* null = std::fopen("/dev/null", "w");
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(headless::run(options, show::main, null, null));
+	}
+	std::fclose(null);
+	state.counters["x_real_time"] = benchmark::Counter(14.0 * static_cast<double>(state.iterations()),
+		benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeShowTraced)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
