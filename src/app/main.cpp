@@ -1,11 +1,14 @@
 // palette-show: the emulated PC with a front end, running the palette show.
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/options.h"
 #include "frontends/headless/headless.h"
+#include "frontends/terminal/terminal.h"
+#include "frontends/window/window.h"
 #include "show/main.h"
 
 namespace {
@@ -31,9 +34,34 @@ int main(int argc, char** argv)
 	case app::Action::Run:
 		break;
 	}
-	if (options.front_end != app::FrontEndChoice::Headless) {
-		std::fprintf(stderr, "palette-show: no window or terminal front end in this build; run with --headless\n");
-		return StatusUsage;
+	if (options.front_end == app::FrontEndChoice::Headless) {
+		return headless::run(options.headless, show::main, stdout, stderr);
 	}
-	return headless::run(options.headless, show::main, stdout, stderr);
+	if (options.front_end == app::FrontEndChoice::Terminal) {
+		return terminal::run(options.terminal, show::main, stderr);
+	}
+
+	// The window when asked for, or when there is a display.
+	std::string why_not;
+	if (options.front_end == app::FrontEndChoice::Window || window::display_available()) {
+		const window::Outcome outcome = window::run(options.window, show::main);
+		if (outcome.started) {
+			return outcome.status;
+		}
+		why_not = outcome.error;
+		if (options.front_end == app::FrontEndChoice::Window) {
+			std::fprintf(stderr, "palette-show: %s; --headless runs without one\n", why_not.c_str());
+			return StatusUsage;
+		}
+	} else {
+		why_not = "no display to open a window on";
+	}
+
+	// No window: this terminal, when standard input and output are one.
+	if (terminal::available()) {
+		return terminal::run(options.terminal, show::main, stderr);
+	}
+
+	std::fprintf(stderr, "palette-show: %s; --headless runs without one\n", why_not.c_str());
+	return StatusUsage;
 }

@@ -12,9 +12,32 @@ const char* const HelpText =
 	"\n"
 	"A demonstration of VGA palette effects, run on an emulated PC.\n"
 	"\n"
-	"Front end:\n"
+	"Front end (without one of these: the window when there is a display):\n"
+	"  --window               show the PC in a desktop window at its real speed\n"
 	"  --headless             run as fast as possible with no display, typing the keys\n"
 	"                         of --keys; the console texts go to standard output\n"
+	"  --terminal             show the PC in this terminal at its real speed (also the\n"
+	"                         choice when there is no display and this is a terminal)\n"
+	"\n"
+	"Terminal:\n"
+	"  --colors auto|24bit|256  24-bit colour, or the nearest of the 256-colour palette;\n"
+	"                         auto (the default) takes 24-bit when COLORTERM is truecolor\n"
+	"                         or 24bit or terminfo says RGB (inside tmux: when the client\n"
+	"                         has the RGB feature), else 256, and steps down to 256 when\n"
+	"                         fewer than 40 frames a second get through\n"
+	"  --stats                at the end, print frames sent and bytes a frame to stderr\n"
+	"  --full-redraw          send every cell of every frame (to measure what the\n"
+	"                         byte savings save)\n"
+	"  Keys of the terminal: Ctrl-Z suspends; Ctrl-C is the PC's Ctrl-C.\n"
+	"\n"
+	"Window:\n"
+	"  --square-pixels        show the VGA's pixels square instead of filling a 4:3 screen\n"
+	"  --scale N              N times the monitor's size (320x240 or 720x540; with\n"
+	"                         --square-pixels 320x200 or 720x400) instead of fitting the window\n"
+	"  --fullscreen           start in desktop fullscreen\n"
+	"  --screenshot-dir DIR   where the screenshot key saves pictures (default: here)\n"
+	"  Keys of the window, never passed to the PC: Alt+Enter fullscreen, Print Screen\n"
+	"  screenshot, Pause pauses the PC until the next key (as a PC's BIOS does).\n"
 	"\n"
 	"Headless runs:\n"
 	"  --keys SCRIPT          key presses at emulated times: KEY@SECONDS items separated\n"
@@ -109,6 +132,49 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 		} else if (argument == "--headless") {
 			flag();
 			options.front_end = FrontEndChoice::Headless;
+		} else if (argument == "--window") {
+			flag();
+			options.front_end = FrontEndChoice::Window;
+		} else if (argument == "--square-pixels") {
+			flag();
+			options.window.square_pixels = true;
+		} else if (argument == "--fullscreen") {
+			flag();
+			options.window.fullscreen = true;
+		} else if (argument == "--scale") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				const int scale = value->size() == 1 && (*value)[0] >= '1' && (*value)[0] <= '9' ? (*value)[0] - '0' : 0;
+				if (scale == 0) {
+					error = "--scale takes a whole number from 1 to 9, not '" + std::string(*value) + "'";
+				} else {
+					options.window.scale = scale;
+				}
+			}
+		} else if (argument == "--screenshot-dir") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				options.window.screenshot_directory = std::string(*value);
+			}
+		} else if (argument == "--terminal") {
+			flag();
+			options.front_end = FrontEndChoice::Terminal;
+		} else if (argument == "--colors") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				if (*value == "auto") {
+					options.terminal.colours = terminal::ColourChoice::Automatic;
+				} else if (*value == "24bit") {
+					options.terminal.colours = terminal::ColourChoice::TrueColour;
+				} else if (*value == "256") {
+					options.terminal.colours = terminal::ColourChoice::Palette256;
+				} else {
+					error = "--colors takes auto, 24bit or 256, not '" + std::string(*value) + "'";
+				}
+			}
+		} else if (argument == "--stats") {
+			flag();
+			options.terminal.stats = true;
+		} else if (argument == "--full-redraw") {
+			flag();
+			options.terminal.full_redraw = true;
 		} else if (argument == "--keys") {
 			if (const auto value = cursor.value(argument, inline_value, error)) {
 				auto parsed = headless::parse_key_script(*value);
@@ -151,6 +217,8 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 					error = "--io-us takes a time from 0.008 to 1000000 microseconds, not '" + std::string(*value) + "'";
 				} else {
 					options.headless.machine.io_ticks = io;
+					options.window.machine.io_ticks = io;
+					options.terminal.machine.io_ticks = io;
 				}
 			}
 		} else {

@@ -7,16 +7,20 @@
 #include <vector>
 
 #include "frontends/headless/headless.h"
+#include "frontends/terminal/terminal.h"
+#include "frontends/window/window.h"
 
 namespace app {
 
 enum class Action { Run, Help, Version };
-enum class FrontEndChoice { Automatic, Headless };
+enum class FrontEndChoice { Automatic, Headless, Window, Terminal };
 
 struct Options {
 	Action action = Action::Run;
 	FrontEndChoice front_end = FrontEndChoice::Automatic;
 	headless::Options headless;
+	window::Options window;
+	terminal::Options terminal;
 };
 
 struct ParseResult {

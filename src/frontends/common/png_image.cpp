@@ -19,7 +19,7 @@ void flush(png_structp) {}
 } // namespace
 
 std::string encode_indexed_png(int width, int height, const std::uint8_t* indices,
-	const machine::Rgb* palette)
+	const machine::Rgb* palette, PixelAspect aspect)
 {
 	std::string out;
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -38,6 +38,9 @@ std::string encode_indexed_png(int width, int height, const std::uint8_t* indice
 		colours[i] = {palette[i].red, palette[i].green, palette[i].blue};
 	}
 	png_set_PLTE(png, info, colours, 256);
+	if (aspect.x != aspect.y) {
+		png_set_pHYs(png, info, aspect.x, aspect.y, PNG_RESOLUTION_UNKNOWN);
+	}
 	png_write_info(png, info);
 	for (int y = 0; y < height; ++y) {
 		png_write_row(png, const_cast<png_bytep>(indices + static_cast<std::ptrdiff_t>(y) * width));

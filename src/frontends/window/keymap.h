@@ -1,0 +1,31 @@
+#pragma once
+// Host keys to the words the PC's BIOS stores for them (scan code and ASCII), with the Shift,
+// Ctrl and Alt variants of an enhanced keyboard. Printable characters come from the host's
+// text input, so they follow the host's keyboard layout; the scan code is the one of the key's
+// position on a PC keyboard.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "machine/bios/keyboard.h"
+
+namespace window {
+
+// The PC (set 1) scan code of the key at this position, 0 for keys a PC keyboard lacks.
+// The keypad's Enter and slash give E0h, as the BIOS stores them.
+std::uint8_t pc_scan_code(SDL_Scancode scancode);
+
+// The BIOS word of a key press that is not plain text: function, cursor and editing keys,
+// Enter, Esc, Tab, Backspace, and keys with Ctrl or (left) Alt held. Nothing for keys that
+// give text (their word comes with the text) and for keys the BIOS ignores.
+std::optional<machine::KeyPress> key_press(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers);
+
+// True when the key, pressed with these modifiers, gives its character through text input.
+bool gives_text(SDL_Scancode scancode, std::uint16_t modifiers);
+
+// A character of text input in code page 437, the PC's character set; nothing if it has none.
+std::optional<std::uint8_t> cp437_character(std::uint32_t code_point);
+
+} // namespace window

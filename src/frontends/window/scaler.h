@@ -1,0 +1,43 @@
+#pragma once
+// Sharp scaling of a palette-indexed picture to any size, on the CPU: the picture is enlarged
+// by whole factors without smoothing, and only the last, fractional step blends neighbours.
+// Pixels keep hard edges and the same size everywhere, where plain nearest-neighbour
+// scaling would make some rows and columns a pixel wider than others.
+
+#include <cstdint>
+#include <vector>
+
+namespace window {
+
+class SharpScaler {
+public:
+	// Prepares for source_w x source_h pictures drawn at out_w x out_h.
+	void configure(int source_w, int source_h, int out_w, int out_h);
+
+	// Draws indices through argb (0xAARRGGBB per index) into out, out_pitch pixels a row.
+	void scale(const std::uint8_t* indices, const std::uint32_t* argb, std::uint32_t* out, int out_pitch) const;
+
+	int out_width() const { return out_w_; }
+	int out_height() const { return out_h_; }
+
+private:
+	// One output column or row: a blend of source pixels first and second, weight of second
+	// in 0..256.
+	struct Tap {
+		int first;
+		int second;
+		std::uint32_t weight;
+	};
+	static std::vector<Tap> taps(int source, int out);
+
+	int source_w_ = 0;
+	int source_h_ = 0;
+	int out_w_ = 0;
+	int out_h_ = 0;
+	std::vector<Tap> columns_;
+	std::vector<Tap> rows_;
+	mutable std::vector<std::uint32_t> row_a_;
+	mutable std::vector<std::uint32_t> row_b_;
+};
+
+} // namespace window

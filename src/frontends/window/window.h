@@ -1,0 +1,31 @@
+#pragma once
+// The desktop window: the machine at real speed in an SDL window, with the host's keyboard.
+
+#include <string>
+
+#include "machine/machine.h"
+
+namespace window {
+
+struct Options {
+	bool square_pixels = false; // show the VGA's pixels square instead of filling 4:3
+	int scale = 0;              // a fixed scale of the monitor size; 0 fits the window
+	bool fullscreen = false;
+	std::string screenshot_directory = ".";
+	machine::Config machine;
+};
+
+// Whether there is a display to open a window on.
+bool display_available();
+
+struct Outcome {
+	bool started = false; // false: no window could be opened (error says why)
+	int status = 0;
+	std::string error;
+};
+
+// Runs program on a new machine in a window until it ends, the window is closed, or SIGINT or
+// SIGTERM arrives (status 130 or 143).
+Outcome run(const Options& options, machine::ProgramEntry program);
+
+} // namespace window

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The real window under Xvfb, driven with xdotool as a person would: the opening text against
+# the headless rendering of the same screen, keys through every phase, colour during the show,
+# the closing text, and the exit status. Every wait is on what the window shows, with
+# generous bounds, so a loaded machine only makes it slower.
+#
+#   window_e2e.sh PALETTE_SHOW_EXECUTABLE
+set -euo pipefail
+
+exe=$1
+work=$(mktemp -d)
+app=""
+xvfb=""
+cleanup() {
+	[ -n "$app" ] && kill "$app" 2>/dev/null || true
+	[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+	rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+	echo "window e2e: $*" >&2
+	if [ -n "$app" ] && ! kill -0 "$app" 2>/dev/null; then
+		wait "$app" && echo "  palette-show ended with status 0" >&2 || echo "  palette-show ended with status $?" >&2
+	fi
+	[ -f "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
+	exit 1
+}
+
+# Waits up to $1 seconds for the command in the other arguments to succeed.
+wait_for() {
+	local limit=$1
+	shift
+	local deadline=$((SECONDS + limit))
+	until "$@"; do
+		[ $SECONDS -lt $deadline ] || return 1
+		sleep 0.2
+	done
+}
+
+# A display of our own.
+for n in $(seq 91 150); do
+	if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+		display=":$n"
+		break
+	fi
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+# The screens the window must show, rendered by the headless runner.
+"$exe" --headless --keys "Enter@1" --max-seconds 1.5 --screenshot "0.5:$work/opening.png" >/dev/null 2>&1 || true
+"$exe" --headless --keys "Enter@1 a@2 b@3 x@9" --screenshot "6:$work/closing.png" >/dev/null 2>&1 || true
+[ -f "$work/opening.png" ] && [ -f "$work/closing.png" ] || fail "no headless rendering"
+
+# Square pixels at scale 1: the window shows the VGA's own pixels, one for one.
+"$exe" --window --square-pixels --scale 1 >"$work/stdout" 2>"$work/stderr" &
+app=$!
+
+window_id() { xdotool search --name '^palette-show$' 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_id)" ]; }
+# The window is looked up afresh each time: it may be made again while the window opens.
+wait_for 60 has_window || fail "no window appeared"
+
+capture() { import -window "$(window_id)" "png:$work/shot.png" 2>/dev/null; }
+press() { xdotool key --window "$(window_id)" "$1" || fail "could not press $1"; }
+
+# The rows of text above the cursor's line, pixel for pixel.
+same_rows() { # reference, height in pixels
+	capture || return 1
+	local diff
+	diff=$(compare -metric AE "png:$work/shot.png[720x$2+0+0]" "png:$1[720x$2+0+0]" null: 2>&1) || true
+	[ "$diff" = "0" ]
+}
+
+# How colourful the picture is: the largest saturation of any pixel, in 0..1.
+colourful() {
+	capture || return 1
+	local s
+	s=$(convert "$work/shot.png" -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info:)
+	awk -v s="$s" 'BEGIN { exit !(s > 0.5) }'
+}
+
+# The picture has anything but black in it.
+lit() {
+	capture || return 1
+	local m
+	m=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:maxima]' info:)
+	awk -v m="$m" 'BEGIN { exit !(m > 0.2) }'
+}
+
+width_is() { [ "$(xwininfo -id "$(window_id)" 2>/dev/null | awk '/Width:/ { print $2 }')" = "$1" ]; }
+
+wait_for 60 same_rows "$work/opening.png" 64 || fail "the opening text differs from the headless rendering"
+
+press Return
+wait_for 60 width_is 320 || fail "the window did not switch to the 320x200 picture"
+wait_for 60 lit || fail "the fade-in never lit the picture"
+
+# Ends the fade-in; the cross-fade to blue follows.
+press space
+wait_for 60 colourful || fail "no colour after the cross-fade"
+
+# Ends the reverse cycling: cross-fade to fire, forward cycling, fade-out, closing screen.
+press space
+wait_for 60 width_is 720 || fail "the closing screen never came"
+wait_for 60 same_rows "$work/closing.png" 96 || fail "the closing text differs from the headless rendering"
+
+# The program may end, and its window go, between the key's press and its release.
+xdotool key --window "$(window_id)" x 2>/dev/null || true
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" = "120" ] || fail "exit status $status, not 120 (the code of 'x')"
+echo "window e2e: passed"

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "frontends/window/placement.h"
+#include "frontends/window/scaler.h"
+
+namespace window {
+namespace {
+
+struct PlaceCase {
+	const char* name;
+	int output_w, output_h, source_w, source_h;
+	bool square;
+	int scale;
+	Rect want;
+	bool exact;
+};
+
+const PlaceCase place_cases[] = {
+	{"graphics fill a 4:3 window", 960, 720, 320, 200, false, 0, {0, 0, 960, 720}, false},
+	{"text fills the same 4:3 window", 960, 720, 720, 400, false, 0, {0, 0, 960, 720}, false},
+	{"wide window: bars left and right", 1600, 900, 320, 200, false, 0, {200, 0, 1200, 900}, false},
+	{"1600x1200 is whole factors 5 and 6", 1600, 1200, 320, 200, false, 0, {0, 0, 1600, 1200}, true},
+	{"close to 1600x1200 snaps to it", 1620, 1210, 320, 200, false, 0, {10, 5, 1600, 1200}, true},
+	{"square pixels at three times", 960, 720, 320, 200, true, 0, {0, 60, 960, 600}, true},
+	{"square pixels, fixed scale 1", 960, 720, 320, 200, true, 1, {320, 260, 320, 200}, true},
+	{"text at scale 1 with square pixels", 720, 400, 720, 400, true, 1, {0, 0, 720, 400}, true},
+	{"a fixed scale shrinks to fit a small window", 400, 300, 320, 200, false, 4, {0, 0, 400, 300}, false},
+	{"tall window: bars above and below", 640, 1000, 320, 200, false, 0, {0, 260, 640, 480}, false},
+};
+
+TEST(Placement, ThePictureKeepsItsShapeCentredWithBlackBars)
+{
+	for (const auto& c : place_cases) {
+		SCOPED_TRACE(c.name);
+		const Placement p = place_picture(c.output_w, c.output_h, c.source_w, c.source_h, c.square, c.scale);
+		EXPECT_EQ(p.picture, c.want);
+		EXPECT_EQ(p.exact, c.exact);
+	}
+}
+
+// Every source pixel must come out the same size: a column of the output belongs wholly to
+// one source column except where the last, fractional step blends two neighbours.
+TEST(SharpScaler, PixelsKeepHardEdgesAndEvenSizes)
+{
+	const int source_w = 4;
+	const int source_h = 2;
+	const std::vector<std::uint8_t> indices = {0, 1, 0, 1, 1, 0, 1, 0};
+	const std::uint32_t argb[256] = {0xFF000000u, 0xFFFFFFFFu};
+	for (const int out_w : {4, 8, 10, 13, 31}) {
+		SCOPED_TRACE(out_w);
+		SharpScaler scaler;
+		scaler.configure(source_w, source_h, out_w, 6);
+		std::vector<std::uint32_t> out(static_cast<std::size_t>(out_w * 6));
+		scaler.scale(indices.data(), argb, out.data(), out_w);
+		int pure = 0;
+		int blended = 0;
+		std::vector<int> widths(4, 0);
+		for (int x = 0; x < out_w; ++x) {
+			const std::uint32_t v = out[static_cast<std::size_t>(x)];
+			if (v == argb[0] || v == argb[1]) {
+				++pure;
+				++widths[static_cast<std::size_t>(x * source_w / out_w)];
+			} else {
+				++blended;
+			}
+		}
+		EXPECT_LE(blended, 2 * (source_w - 1)) << "at most two blended columns between two source columns";
+		EXPECT_EQ(pure + blended, out_w);
+		const int factor = out_w / source_w;
+		for (int w : widths) {
+			EXPECT_GE(w, factor - 1);
+			EXPECT_LE(w, factor + 1);
+		}
+		// Rows: 2 source rows into 6 are exactly 3 each, no blending.
+		for (int y = 0; y < 6; ++y) {
+			const std::uint32_t first = out[static_cast<std::size_t>(y * out_w)];
+			EXPECT_EQ(first, y < 3 ? argb[0] : argb[1]) << y;
+		}
+	}
+}
+
+TEST(SharpScaler, WholeFactorsAreExactCopies)
+{
+	const std::vector<std::uint8_t> indices = {3, 7, 9, 11};
+	std::uint32_t argb[256] = {};
+	argb[3] = 0xFF010203u;
+	argb[7] = 0xFF070707u;
+	argb[9] = 0xFF090909u;
+	argb[11] = 0xFF0B0B0Bu;
+	SharpScaler scaler;
+	scaler.configure(2, 2, 6, 4);
+	std::vector<std::uint32_t> out(24);
+	scaler.scale(indices.data(), argb, out.data(), 6);
+	for (int y = 0; y < 4; ++y) {
+		for (int x = 0; x < 6; ++x) {
+			EXPECT_EQ(out[static_cast<std::size_t>(y * 6 + x)], argb[indices[static_cast<std::size_t>((y / 2) * 2 + x / 3)]]);
+		}
+	}
+}
+
+} // namespace
+} // namespace window
