@@ -114,4 +114,24 @@ status=0
 wait "$app" || status=$?
 app=""
 [ "$status" = "120" ] || fail "exit status $status, not 120 (the code of 'x')"
+
+# The screenshot key, then the signals: each ends the run at once with its status.
+for signal in TERM INT; do
+	mkdir -p "$work/shots-$signal"
+	"$exe" --window --screenshot-dir "$work/shots-$signal" >"$work/stdout" 2>"$work/stderr" &
+	app=$!
+	wait_for 60 has_window || fail "no window appeared"
+	wait_for 60 lit || fail "the opening screen never showed"
+	press Print
+	shots() { [ -f "$work/shots-$signal/palette-show-0001.png" ] && [ -f "$work/shots-$signal/palette-show-0001-4x3.png" ]; }
+	wait_for 60 shots || fail "the screenshot key wrote no files"
+	[ "$(identify -format '%wx%h' "$work/shots-$signal/palette-show-0001.png")" = "720x400" ] || fail "screenshot size"
+	[ "$(identify -format '%wx%h' "$work/shots-$signal/palette-show-0001-4x3.png")" = "1600x1200" ] || fail "copy size"
+	kill -s "$signal" "$app"
+	status=0
+	wait "$app" || status=$?
+	app=""
+	want=$([ $signal = TERM ] && echo 143 || echo 130)
+	[ "$status" = "$want" ] || fail "SIG$signal gave status $status, not $want"
+done
 echo "window e2e: passed"

@@ -295,6 +295,15 @@ TEST(HeadlessRun, FramesOfAFixedRunMatchTheGoldenPictures)
 	EXPECT_EQ(got.str(), read_file(GOLDEN_DIRECTORY "/show_frames.txt"));
 }
 
+TEST(HeadlessRun, WithNoDisplayTheWindowSaysWhyAndNamesHeadless)
+{
+	const auto run = run_palette_show({"--window"});
+	EXPECT_EQ(run.status, 2);
+	EXPECT_EQ(run.out, "");
+	EXPECT_NE(run.err.find("cannot open a window"), std::string::npos) << run.err;
+	EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+}
+
 TEST(HeadlessRun, HelpAndVersionPrintAndSucceed)
 {
 	const auto help = run_palette_show({"--help"});

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,18 @@ ProcessResult run_palette_show(const std::vector<std::string>& arguments)
 		argv.push_back(a.data());
 	}
 	argv.push_back(nullptr);
+	// The runs never reach a display, whatever the test's own environment has.
+	std::vector<char*> environment;
+	for (char** variable = environ; *variable != nullptr; ++variable) {
+		const std::string_view entry(*variable);
+		if (!entry.starts_with("DISPLAY=") && !entry.starts_with("WAYLAND_DISPLAY=")) {
+			environment.push_back(*variable);
+		}
+	}
+	environment.push_back(nullptr);
 	pid_t pid = 0;
 	ProcessResult result;
-	if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+	if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) {
 		ADD_FAILURE() << "cannot start " << argv[0];
 		return result;
 	}

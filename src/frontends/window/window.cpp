@@ -72,6 +72,9 @@ public:
 
 	std::string open()
 	{
+		if (!display_available()) {
+			return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+		}
 		SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 		SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
 		if (SDL_Init(SDL_INIT_VIDEO) != 0) {
