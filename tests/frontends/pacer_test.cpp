@@ -92,5 +92,23 @@ TEST(Pacer, RestartTakesUpTheScheduleAfterAPause)
 	EXPECT_NEAR(static_cast<double>(time.sleeps[0]), static_cast<double>(FrameNs), 2.0);
 }
 
+TEST(Pacer, FastForwardRunsEmulatedTimeFasterFromTheNextFrame)
+{
+	FakeTime time;
+	Pacer pacer(time);
+	pacer.wait_until(0);
+	pacer.set_speed(4);
+	pacer.wait_until(TicksPerFrame);
+	for (std::uint64_t n = 2; n <= 5; ++n) {
+		pacer.wait_until(n * TicksPerFrame);
+	}
+	ASSERT_EQ(time.sleeps.size(), 4u);
+	EXPECT_NEAR(static_cast<double>(time.sleeps[3]), FrameNs / 4.0, 2.0);
+	pacer.set_speed(1);
+	pacer.wait_until(6 * TicksPerFrame);
+	pacer.wait_until(7 * TicksPerFrame);
+	EXPECT_NEAR(static_cast<double>(time.sleeps.back()), static_cast<double>(FrameNs), 2.0);
+}
+
 } // namespace
 } // namespace frontends

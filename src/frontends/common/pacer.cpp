@@ -21,8 +21,9 @@ std::int64_t Pacer::real_time_of(machine::Ticks t) const
 	const machine::Ticks since = t - anchor_ticks_;
 	const auto seconds = static_cast<std::int64_t>(since / machine::TicksPerSecond);
 	const auto rest = static_cast<std::int64_t>(since % machine::TicksPerSecond);
-	return anchor_ns_ + seconds * 1'000'000'000
-		+ rest * 1'000'000'000 / static_cast<std::int64_t>(machine::TicksPerSecond);
+	return anchor_ns_
+		+ (seconds * 1'000'000'000 + rest * 1'000'000'000 / static_cast<std::int64_t>(machine::TicksPerSecond))
+		/ speed_;
 }
 
 bool Pacer::wait_until(machine::Ticks t)

@@ -41,6 +41,14 @@ public:
 	// Stops the schedule (a pause): the next wait_until takes it up afresh.
 	void restart() { anchored_ = false; }
 
+	// Runs emulated time this many times faster than real time from the next frame on.
+	void set_speed(int times)
+	{
+		speed_ = times < 1 ? 1 : times;
+		anchored_ = false;
+	}
+	int speed() const { return speed_; }
+
 	// How many times a stall made the pacer give up lost time.
 	int resyncs() const { return resyncs_; }
 
@@ -53,6 +61,7 @@ private:
 	machine::Ticks anchor_ticks_ = 0;
 	std::int64_t anchor_ns_ = 0;
 	int resyncs_ = 0;
+	int speed_ = 1;
 };
 
 } // namespace frontends

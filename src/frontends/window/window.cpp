@@ -29,6 +29,7 @@ void note_signal(int signal)
 
 constexpr int StatusInterrupted = 130;
 constexpr int StatusTerminated = 143;
+constexpr int FastForward = 4;
 
 // The default window: a 4:3 screen of 960 x 720, or three times 320 x 200 with square pixels.
 constexpr int DefaultWidth = 960;
@@ -247,6 +248,12 @@ private:
 		}
 		if (key.scancode == SDL_SCANCODE_PAUSE && (modifiers & KMOD_CTRL) == 0) {
 			paused_ = true;
+			return;
+		}
+		// Scroll Lock only lights a lamp on a PC; here it runs the PC four times as fast.
+		if (key.scancode == SDL_SCANCODE_SCROLLLOCK) {
+			pacer_.set_speed(pacer_.speed() == 1 ? FastForward : 1);
+			SDL_SetWindowTitle(window_, pacer_.speed() == 1 ? "palette-show" : "palette-show (fast forward)");
 			return;
 		}
 		if (gives_text(key.scancode, modifiers)) {
