@@ -1,5 +1,6 @@
 // palette-show: the emulated PC with a front end, running the palette show.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ constexpr int StatusUsage = 2;
 
 int main(int argc, char** argv)
 {
+	// The console texts are a copy for whoever reads standard output; a reader that goes away
+	// must not end the emulated PC's run.
+	std::signal(SIGPIPE, SIG_IGN);
+
 	const std::vector<std::string_view> arguments(argv + 1, argv + argc);
 	const app::ParseResult parsed = app::parse_options(arguments);
 	if (!parsed.error.empty()) {

@@ -116,7 +116,7 @@ app=""
 [ "$status" = "120" ] || fail "exit status $status, not 120 (the code of 'x')"
 
 # The screenshot key, then the signals: each ends the run at once with its status.
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
 	mkdir -p "$work/shots-$signal"
 	"$exe" --window --screenshot-dir "$work/shots-$signal" >"$work/stdout" 2>"$work/stderr" &
 	app=$!
@@ -131,7 +131,7 @@ for signal in TERM INT; do
 	status=0
 	wait "$app" || status=$?
 	app=""
-	want=$([ $signal = TERM ] && echo 143 || echo 130)
+	case $signal in TERM) want=143 ;; INT) want=130 ;; HUP) want=129 ;; esac
 	[ "$status" = "$want" ] || fail "SIG$signal gave status $status, not $want"
 done
 echo "window e2e: passed"

@@ -29,6 +29,7 @@ void note_signal(int signal)
 
 constexpr int StatusInterrupted = 130;
 constexpr int StatusTerminated = 143;
+constexpr int StatusHungUp = 129;
 constexpr int FastForward = 4;
 
 // The default window: a 4:3 screen of 960 x 720, or three times 320 x 200 with square pixels.
@@ -180,7 +181,7 @@ private:
 	{
 		if (signal_seen != 0) {
 			const int signal = signal_seen;
-			machine.stop(signal == SIGTERM ? StatusTerminated : StatusInterrupted, "");
+			machine.stop(signal == SIGTERM ? StatusTerminated : signal == SIGHUP ? StatusHungUp : StatusInterrupted, "");
 			return true;
 		}
 		if (closed_) {
@@ -513,6 +514,7 @@ Outcome run(const Options& options, machine::ProgramEntry program)
 	outcome.started = true;
 	std::signal(SIGINT, note_signal);
 	std::signal(SIGTERM, note_signal);
+	std::signal(SIGHUP, note_signal);
 	machine::Machine machine(options.machine);
 	machine.set_front_end(&front_end);
 	const machine::RunResult result = machine.run(program);

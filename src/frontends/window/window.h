@@ -24,8 +24,8 @@ struct Outcome {
 	std::string error;
 };
 
-// Runs program on a new machine in a window until it ends, the window is closed, or SIGINT or
-// SIGTERM arrives (status 130 or 143).
+// Runs program on a new machine in a window until it ends, the window is closed, or SIGINT,
+// SIGTERM or SIGHUP arrives (status 130, 143 or 129).
 Outcome run(const Options& options, machine::ProgramEntry program);
 
 } // namespace window

@@ -1,0 +1,479 @@
+#include "frontends/terminal/input_decoder.h"
+
+#include <array>
+
+#include "machine/bios/key_names.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr unsigned char Escape = 0x1B;
+constexpr std::uint16_t EscWord = 0x011B;
+
+enum Modifier { Shift = 1, Alt = 2, Ctrl = 4 };
+
+// The BIOS words of a key alone and with Shift, Ctrl or Alt (Alt wins, then Ctrl, as in the
+// BIOS). Shift leaves the grey keys as they are.
+struct SpecialKey {
+	std::uint16_t plain;
+	std::uint16_t shift;
+	std::uint16_t ctrl;
+	std::uint16_t alt;
+};
+
+enum Special { Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del, F1 };
+
+constexpr std::array<SpecialKey, 22> special_keys = {{
+	{0x48E0, 0x48E0, 0x8DE0, 0x9800}, // Up
+	{0x50E0, 0x50E0, 0x91E0, 0xA000}, // Down
+	{0x4DE0, 0x4DE0, 0x74E0, 0x9D00}, // Right
+	{0x4BE0, 0x4BE0, 0x73E0, 0x9B00}, // Left
+	{0x47E0, 0x47E0, 0x77E0, 0x9700}, // Home
+	{0x4FE0, 0x4FE0, 0x75E0, 0x9F00}, // End
+	{0x49E0, 0x49E0, 0x84E0, 0x9900}, // PgUp
+	{0x51E0, 0x51E0, 0x76E0, 0xA100}, // PgDn
+	{0x52E0, 0x52E0, 0x92E0, 0xA200}, // Ins
+	{0x53E0, 0x53E0, 0x93E0, 0xA300}, // Del
+	{0x3B00, 0x5400, 0x5E00, 0x6800}, // F1
+	{0x3C00, 0x5500, 0x5F00, 0x6900},
+	{0x3D00, 0x5600, 0x6000, 0x6A00},
+	{0x3E00, 0x5700, 0x6100, 0x6B00},
+	{0x3F00, 0x5800, 0x6200, 0x6C00},
+	{0x4000, 0x5900, 0x6300, 0x6D00},
+	{0x4100, 0x5A00, 0x6400, 0x6E00},
+	{0x4200, 0x5B00, 0x6500, 0x6F00},
+	{0x4300, 0x5C00, 0x6600, 0x7000},
+	{0x4400, 0x5D00, 0x6700, 0x7100}, // F10
+	{0x8500, 0x8700, 0x8900, 0x8B00}, // F11
+	{0x8600, 0x8800, 0x8A00, 0x8C00}, // F12
+}};
+
+void add(DecodedInput& out, std::uint16_t word)
+{
+	out.keys.push_back(machine::KeyPress{word});
+}
+
+void add_special(DecodedInput& out, int key, int modifiers)
+{
+	const SpecialKey& k = special_keys[static_cast<std::size_t>(key)];
+	add(out, (modifiers & Alt) != 0 ? k.alt : (modifiers & Ctrl) != 0 ? k.ctrl : (modifiers & Shift) != 0 ? k.shift : k.plain);
+}
+
+// xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8 (taken as Alt).
+int xterm_modifiers(int parameter)
+{
+	if (parameter < 2) {
+		return 0;
+	}
+	const int bits = parameter - 1;
+	return ((bits & 1) != 0 ? Shift : 0) | ((bits & (2 | 8)) != 0 ? Alt : 0) | ((bits & 4) != 0 ? Ctrl : 0);
+}
+
+std::uint8_t scan_of(char c)
+{
+	return static_cast<std::uint8_t>(machine::key_for_character(c)->word >> 8);
+}
+
+// A byte the terminal sends for a key by itself.
+std::optional<std::uint16_t> byte_word(unsigned char b)
+{
+	switch (b) {
+	case 0x0D:
+		return 0x1C0D; // Enter
+	case 0x09:
+		return 0x0F09; // Tab
+	case 0x7F:
+	case 0x08:
+		return 0x0E08; // Backspace, sent either way
+	case 0x00:
+		return 0x0300; // Ctrl-@, Ctrl-Space
+	case 0x1C:
+		return 0x2B1C; // Ctrl-Backslash
+	case 0x1D:
+		return 0x1B1D; // Ctrl-]
+	case 0x1E:
+		return 0x071E; // Ctrl-^
+	case 0x1F:
+		return 0x0C1F; // Ctrl-_
+	default:
+		break;
+	}
+	if (b >= 0x01 && b <= 0x1A) {
+		// Ctrl with a letter: the letter's scan code and its place in the alphabet.
+		return static_cast<std::uint16_t>(scan_of(static_cast<char>('a' + b - 1)) << 8 | b);
+	}
+	if (b >= 0x20 && b < 0x7F) {
+		return machine::key_for_character(static_cast<char>(b))->word;
+	}
+	return std::nullopt;
+}
+
+// Alt with the key that sends byte b: the scan code alone; the digit row's Alt codes are
+// 78h-83h.
+std::optional<std::uint16_t> alt_word(unsigned char b)
+{
+	switch (b) {
+	case ' ':
+		return 0x3920;
+	case 0x0D:
+		return 0x1C00;
+	case 0x7F:
+	case 0x08:
+		return 0x0E00;
+	case 0x09:
+		return 0xA500;
+	default:
+		break;
+	}
+	if (b >= 0x20 && b < 0x7F) {
+		const std::uint8_t scan = scan_of(static_cast<char>(b));
+		return static_cast<std::uint16_t>((scan >= 0x02 && scan <= 0x0D ? scan + 0x76 : scan) << 8);
+	}
+	// Alt with Ctrl and a letter: the Ctrl word.
+	return byte_word(b);
+}
+
+// The key of a VT220-style "CSI n ~" sequence.
+int tilde_key(int n)
+{
+	switch (n) {
+	case 1:
+	case 7:
+		return Home;
+	case 2:
+		return Ins;
+	case 3:
+		return Del;
+	case 4:
+	case 8:
+		return End;
+	case 5:
+		return PgUp;
+	case 6:
+		return PgDn;
+	default:
+		break;
+	}
+	if (n >= 11 && n <= 15) {
+		return F1 + n - 11;
+	}
+	if (n >= 17 && n <= 21) {
+		return F1 + 5 + n - 17;
+	}
+	if (n == 23 || n == 24) {
+		return F1 + 10 + n - 23;
+	}
+	return -1;
+}
+
+// The key of a final letter, as in "CSI 1;5 A" or "SS3 P".
+int letter_key(char final)
+{
+	switch (final) {
+	case 'A':
+		return Up;
+	case 'B':
+		return Down;
+	case 'C':
+		return Right;
+	case 'D':
+		return Left;
+	case 'H':
+		return Home;
+	case 'F':
+		return End;
+	case 'P':
+	case 'Q':
+	case 'R':
+	case 'S':
+		return F1 + final - 'P';
+	default:
+		return -1;
+	}
+}
+
+// Up to four numeric parameters separated by ';' (sub-parameters after ':' are dropped);
+// a missing one is 0.
+struct Parameters {
+	std::array<int, 4> values{};
+	int count = 0;
+};
+
+Parameters parse_parameters(std::string_view text)
+{
+	Parameters p;
+	if (text.empty()) {
+		return p;
+	}
+	p.count = 1;
+	bool sub = false;
+	for (const char c : text) {
+		if (c == ';') {
+			sub = false;
+			if (p.count < static_cast<int>(p.values.size())) {
+				++p.count;
+			}
+		} else if (c == ':') {
+			sub = true;
+		} else if (c >= '0' && c <= '9' && !sub) {
+			int& v = p.values[static_cast<std::size_t>(p.count - 1)];
+			v = v < 100000 ? v * 10 + (c - '0') : v;
+		}
+	}
+	return p;
+}
+
+bool is_parameter(char c)
+{
+	return c >= 0x30 && c <= 0x3F;
+}
+
+bool is_intermediate(char c)
+{
+	return c >= 0x20 && c <= 0x2F;
+}
+
+bool is_final(char c)
+{
+	return c >= 0x40 && c <= 0x7E;
+}
+
+// A CSI sequence; s starts after "ESC [". Returns the bytes it takes, 0 when it is cut short
+// (and not final), or all of s when cut short and final (then it means nothing).
+std::size_t parse_csi(std::string_view s, int modifiers, bool final, DecodedInput& out)
+{
+	// The Linux console's F1-F5: "ESC [ [ A" to "E".
+	if (!s.empty() && s[0] == '[') {
+		if (s.size() < 2) {
+			return final ? s.size() : 0;
+		}
+		if (s[1] >= 'A' && s[1] <= 'E') {
+			add_special(out, F1 + s[1] - 'A', modifiers);
+		}
+		return 2;
+	}
+	std::size_t j = 0;
+	const bool is_private = !s.empty() && (s[0] == '?' || s[0] == '<' || s[0] == '=' || s[0] == '>');
+	if (is_private) {
+		++j;
+	}
+	const std::size_t parameters_start = j;
+	while (j < s.size() && is_parameter(s[j])) {
+		++j;
+	}
+	const std::string_view parameter_text = s.substr(parameters_start, j - parameters_start);
+	// rxvt ends "CSI n $" for Shift: a '$' straight after the number of a key sequence is its end.
+	const bool rxvt_shift = !is_private && j < s.size() && s[j] == '$' && !parameter_text.empty()
+		&& (j + 1 == s.size() || !is_final(s[j + 1]));
+	const std::size_t intermediates_start = j;
+	if (!rxvt_shift) {
+		while (j < s.size() && is_intermediate(s[j])) {
+			++j;
+		}
+	}
+	if (j == s.size()) {
+		return final ? s.size() : 0;
+	}
+	const char last = s[j];
+	if (!rxvt_shift && !is_final(last)) {
+		// Broken off by a byte that cannot be in it: drop what came before that byte.
+		return j;
+	}
+	const std::string_view intermediates = s.substr(intermediates_start, j - intermediates_start);
+	const Parameters p = parse_parameters(parameter_text);
+
+	if (is_private) {
+		if (s[0] == '?' && intermediates == "$" && last == 'y' && p.values[0] == 2026) {
+			// DECRPM: 1 set, 2 reset, 0 not recognised, 4 permanently reset.
+			out.synchronized_output = p.values[1] == 1 || p.values[1] == 2;
+		}
+		return j + 1;
+	}
+	if (!intermediates.empty()) {
+		return j + 1;
+	}
+	switch (last) {
+	case '~':
+	case '$':
+	case '^':
+	case '@': {
+		const int key = tilde_key(p.values[0]);
+		if (key >= 0) {
+			int m = modifiers | xterm_modifiers(p.values[1]);
+			m |= last == '$' ? Shift : last == '^' ? Ctrl : last == '@' ? Ctrl | Shift : 0;
+			add_special(out, key, m);
+		}
+		break;
+	}
+	case 'Z':
+		add(out, 0x0F00); // Shift-Tab
+		break;
+	case 'a':
+	case 'b':
+	case 'c':
+	case 'd':
+		// rxvt's Shift with the arrows.
+		add_special(out, letter_key(static_cast<char>(last - 'a' + 'A')), modifiers | Shift);
+		break;
+	default: {
+		const int key = letter_key(last);
+		if (key >= 0) {
+			const int parameter = p.count >= 2 ? p.values[1] : p.values[0];
+			add_special(out, key, modifiers | xterm_modifiers(parameter));
+		}
+		break;
+	}
+	}
+	return j + 1;
+}
+
+// An SS3 sequence; s starts after "ESC O". Old terminals put a modifier digit before the letter.
+std::size_t parse_ss3(std::string_view s, int modifiers, bool final, DecodedInput& out)
+{
+	std::size_t j = 0;
+	int parameter = 0;
+	while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+		parameter = parameter * 10 + (s[j] - '0');
+		++j;
+	}
+	if (j == s.size()) {
+		return final ? s.size() : 0;
+	}
+	const char last = s[j];
+	const int m = modifiers | xterm_modifiers(parameter);
+	if (last == 'M') {
+		add(out, 0xE00D); // keypad Enter
+	} else if (last >= 'a' && last <= 'd') {
+		// rxvt's Ctrl with the arrows.
+		add_special(out, letter_key(static_cast<char>(last - 'a' + 'A')), m | Ctrl);
+	} else if (const int key = letter_key(last); key >= 0) {
+		add_special(out, key, m);
+	}
+	return j + 1;
+}
+
+// A key sequence after its Esc: s starts with '[' or 'O'. Esc with '[' or 'O' and nothing
+// after them, for good, is Alt with that key.
+std::size_t parse_sequence(std::string_view s, int modifiers, bool final, DecodedInput& out)
+{
+	if (s.size() == 1) {
+		if (!final) {
+			return 0;
+		}
+		add(out, *alt_word(static_cast<unsigned char>(s[0])));
+		return 1;
+	}
+	const std::size_t n = s[0] == '[' ? parse_csi(s.substr(1), modifiers, final, out)
+									  : parse_ss3(s.substr(1), modifiers, final, out);
+	return n == 0 ? 0 : n + 1;
+}
+
+std::size_t skip_utf8(std::string_view s, bool final)
+{
+	const auto lead = static_cast<unsigned char>(s[0]);
+	const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+	std::size_t n = 1;
+	while (n < length && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) {
+		++n;
+	}
+	if (n < length && n == s.size() && !final) {
+		return 0;
+	}
+	return n;
+}
+
+std::size_t parse_escape(std::string_view s, bool final, DecodedInput& out)
+{
+	if (s.size() == 1) {
+		if (!final) {
+			return 0;
+		}
+		add(out, EscWord);
+		return 1;
+	}
+	const auto next = static_cast<unsigned char>(s[1]);
+	if (next == '[' || next == 'O') {
+		const std::size_t n = parse_sequence(s.substr(1), 0, final, out);
+		return n == 0 ? 0 : n + 1;
+	}
+	if (next == Escape) {
+		// Esc Esc and a key sequence: Alt with that key, as older xterms and rxvt send it.
+		if (s.size() == 2) {
+			if (!final) {
+				return 0;
+			}
+			add(out, EscWord);
+			return 1;
+		}
+		if (s[2] == '[' || s[2] == 'O') {
+			const std::size_t n = parse_sequence(s.substr(2), Alt, final, out);
+			return n == 0 ? 0 : n + 2;
+		}
+		add(out, EscWord);
+		return 1;
+	}
+	if (next < 0x80) {
+		if (const auto word = alt_word(next)) {
+			add(out, *word);
+		}
+		return 2;
+	}
+	add(out, EscWord);
+	return 1;
+}
+
+std::size_t parse_one(std::string_view s, bool final, DecodedInput& out)
+{
+	const auto b = static_cast<unsigned char>(s[0]);
+	if (b == Escape) {
+		return parse_escape(s, final, out);
+	}
+	if (b >= 0x80) {
+		// Characters beyond ASCII have no key on the keyboard the BIOS knows: skipped whole.
+		return skip_utf8(s, final);
+	}
+	if (const auto word = byte_word(b)) {
+		add(out, *word);
+	}
+	return 1;
+}
+
+} // namespace
+
+void InputDecoder::decode(bool final, DecodedInput& out)
+{
+	const std::string_view all = pending_;
+	std::size_t i = 0;
+	while (i < all.size()) {
+		const std::size_t n = parse_one(all.substr(i), final, out);
+		if (n == 0) {
+			break;
+		}
+		i += n;
+	}
+	pending_.erase(0, i);
+}
+
+void InputDecoder::feed(std::string_view bytes, std::int64_t now_ns, DecodedInput& out)
+{
+	if (bytes.empty()) {
+		return;
+	}
+	const std::size_t before = pending_.size();
+	pending_ += bytes;
+	decode(false, out);
+	// The wait runs from the first byte of what is still waiting.
+	if (!pending_.empty() && (before == 0 || pending_.size() < before + bytes.size())) {
+		pending_since_ns_ = now_ns;
+	}
+}
+
+void InputDecoder::flush(std::int64_t now_ns, DecodedInput& out)
+{
+	if (!pending_.empty() && now_ns - pending_since_ns_ >= EscapeWaitNs) {
+		decode(true, out);
+	}
+}
+
+} // namespace terminal

@@ -1,0 +1,67 @@
+#include "frontends/terminal/terminal.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "frontends/common/pacer.h"
+#include "frontends/terminal/terminal_front_end.h"
+#include "frontends/terminal/terminal_session.h"
+
+namespace terminal {
+
+namespace {
+
+void print_stats(std::FILE* err, const TerminalFrontEnd& front_end)
+{
+	const FrameCounts& c = front_end.counts();
+	const double seconds = static_cast<double>(c.graphics_ns) / 1e9;
+	const double per_second = seconds > 0 ? static_cast<double>(c.graphics_drawn) / seconds : 0.0;
+	const double per_frame = c.graphics_drawn > 0
+		? static_cast<double>(c.graphics_bytes) / static_cast<double>(c.graphics_drawn)
+		: 0.0;
+	std::fprintf(err,
+		"palette-show: stats: size=%dx%d colours=%s frames=%llu drawn=%llu bytes=%llu graphics_frames=%llu"
+		" graphics_drawn=%llu graphics_seconds=%.2f graphics_fps=%.1f graphics_bytes_per_frame=%.0f step_downs=%d\n",
+		front_end.size().columns, front_end.size().rows, colour_mode_name(front_end.colour_mode()),
+		static_cast<unsigned long long>(c.frames), static_cast<unsigned long long>(c.drawn),
+		static_cast<unsigned long long>(c.bytes), static_cast<unsigned long long>(c.graphics_frames),
+		static_cast<unsigned long long>(c.graphics_drawn), seconds, per_second, per_frame, c.step_downs);
+}
+
+} // namespace
+
+bool available()
+{
+	return ::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0;
+}
+
+int run(const Options& options, machine::ProgramEntry program, std::FILE* err)
+{
+	// Asked before the terminal goes raw: inside tmux this runs tmux.
+	const ColourMode mode = choose_colour_mode(gather_colour_facts(options.colours));
+	std::string error;
+	std::unique_ptr<TerminalSession> session = TerminalSession::open(STDIN_FILENO, STDOUT_FILENO, error);
+	if (!session) {
+		std::fprintf(err, "palette-show: cannot show the PC in this terminal: %s; --headless runs without one\n",
+			error.c_str());
+		return StatusNoTerminal;
+	}
+	machine::Machine machine(options.machine);
+	frontends::SteadyTimeSource time;
+	TerminalFrontEnd front_end(*session, options, mode, time);
+	machine.set_front_end(&front_end);
+	const machine::RunResult result = machine.run(program);
+	session.reset();
+
+	if (!result.message.empty()) {
+		std::fprintf(err, "palette-show: %s\n", result.message.c_str());
+	}
+	if (options.stats) {
+		print_stats(err, front_end);
+	}
+	return result.status;
+}
+
+} // namespace terminal

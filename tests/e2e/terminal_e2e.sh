@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# The terminal front end in tmux, as a person at a terminal would use it, at two sizes: the
+# opening text exactly and the cursor at its end, coloured cells during the show, the closing
+# text exactly, the exit status, and the terminal put back (main screen, cursor shown, the
+# same stty settings) after a normal end, after Ctrl-C, after SIGTERM and across a Ctrl-Z
+# suspension. Every wait is on what the pane shows, with generous bounds, so a loaded machine
+# only makes it slower.
+#
+#   terminal_e2e.sh PALETTE_SHOW_EXECUTABLE
+set -euo pipefail
+
+exe=$1
+if ! command -v tmux >/dev/null; then
+	echo "terminal e2e: tmux is not installed; skipped"
+	exit 77
+fi
+
+work=$(mktemp -d)
+# A tmux server of our own for each size: a new one on the socket of one that is still going
+# away would find it half gone.
+socket="$work/tmux-start"
+where="start"
+tm() {
+	tmux -S "$socket" "$@"
+}
+cleanup() {
+	for s in "$work"/tmux-*; do
+		[ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null || true
+	done
+	rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+	echo "terminal e2e ($where): $*" >&2
+	echo "--- the pane:" >&2
+	tm capture-pane -p -t e2e >&2 2>/dev/null || true
+	[ -s "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
+	exit 1
+}
+
+# Waits up to $1 seconds for the command in the other arguments to succeed.
+wait_for() {
+	local limit=$1
+	shift
+	local deadline=$((SECONDS + limit))
+	until "$@"; do
+		[ $SECONDS -lt $deadline ] || return 1
+		sleep 0.2
+	done
+}
+
+pane_shows() {
+	tm capture-pane -p -t e2e | grep -qF -- "$1"
+}
+
+# cursor column, row, whether it is shown, whether the alternate screen is on.
+pane_state() {
+	tm display-message -p -t e2e '#{cursor_x} #{cursor_y} #{cursor_flag} #{alternate_on}'
+}
+
+main_screen_back() {
+	[ "$(tm display-message -p -t e2e '#{cursor_flag} #{alternate_on}')" = "1 0" ]
+}
+
+# Picture cells: a background colour other than black, in 256 colours or 24-bit.
+pane_has_colour() {
+	tm capture-pane -p -e -t e2e \
+		| grep -qE '[[;]48;(5;(1[7-9]|[2-9][0-9]|[12][0-9][0-9])|2;([1-9][0-9]*;[0-9]+;[0-9]+|[0-9]+;[1-9][0-9]*;[0-9]+|[0-9]+;[0-9]+;[1-9][0-9]*))m'
+}
+
+# What the pane must show: the lines of a text screen at row $1, column $2, blank elsewhere
+# (capture-pane drops trailing spaces).
+expected_screen() {
+	local top=$1 left=$2
+	shift 2
+	local lines=("$@") row pad
+	pad=$(printf '%*s' "$left" '')
+	for ((row = 0; row < height; ++row)); do
+		local i=$((row - top))
+		if ((i >= 0 && i < ${#lines[@]})) && [ -n "${lines[i]}" ]; then
+			printf '%s%s\n' "$pad" "${lines[i]}"
+		else
+			printf '\n'
+		fi
+	done
+}
+
+check_screen() {
+	local name=$1
+	shift
+	expected_screen "$top" "$left" "$@" >"$work/want"
+	tm capture-pane -p -t e2e >"$work/got"
+	diff -u "$work/want" "$work/got" >&2 || fail "the $name text is not as it should be"
+}
+
+opening=(
+	"Hi there and welcome to this decidedly belated VGA programming tutorial"
+	"This tutorial concerns it's self with the VGA palette."
+	""
+	"This program illustrates several palette manipulations."
+	"Have fun......"
+)
+closing=(
+	"Now that certainly looks much nicer than anything we've done so far :)"
+	""
+	"Keep an eye out for tutorial IV which will focus on drawing filled polygons"
+	""
+	"Happy coding......"
+	""
+	"By the palette-show authors - reach them through the project's README"
+)
+
+type_line() {
+	tm send-keys -t e2e -l "$1"
+	tm send-keys -t e2e Enter
+}
+
+# After the command $1 ends: its status and the terminal's settings go to files.
+and_collect() {
+	echo "$1; echo \$? >$work/status.tmp; stty -g >$work/stty.after; mv $work/status.tmp $work/status"
+}
+
+# Starts palette-show with the arguments given, in the pane's shell.
+start_show() {
+	rm -f "$work/status" "$work/stty.after" "$work/stderr"
+	type_line "$(and_collect "$exe $* 2>$work/stderr")"
+	wait_for 60 pane_shows "Have fun......" || fail "no opening text"
+}
+
+# Waits for the run to end with status $1 and checks the terminal is as it was.
+check_ended() {
+	wait_for 60 test -f "$work/status" || fail "palette-show did not end"
+	[ "$(cat "$work/status")" = "$1" ] || fail "exit status $(cat "$work/status"), not $1"
+	wait_for 20 main_screen_back || fail "not back on the main screen with the cursor shown: $(pane_state)"
+	cmp -s "$work/stty.before" "$work/stty.after" || fail "the terminal's settings were not put back"
+	wait_for 20 pane_shows "palette-show" || fail "the shell's screen did not come back"
+}
+
+start_show_in_graphics() {
+	start_show "$@"
+	tm send-keys -t e2e Enter
+	wait_for 60 pane_has_colour || fail "no coloured cells after Enter"
+}
+
+run_at_size() {
+	local width=$1 colours=$2
+	height=$3
+	where="${width}x${height}, $colours"
+	socket="$work/tmux-$width"
+	tm -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
+		"env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile" \; set -g status off
+	wait_for 30 test "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "${width}x${height}" \
+		|| fail "the pane is not ${width}x${height}"
+	wait_for 30 pane_shows '$' || fail "no shell prompt"
+	type_line "stty -g >$work/stty.before"
+	wait_for 30 test -s "$work/stty.before" || fail "stty did not run"
+	top=$(((height - 25) / 2))
+	left=$(((width - 80) / 2))
+
+	# A whole show: the texts, the cursor where the program's is, colour, the status.
+	start_show --terminal --colors "$colours"
+	check_screen opening "${opening[@]}"
+	[ "$(pane_state)" = "$((left + 14)) $((top + 4)) 1 1" ] \
+		|| fail "cursor, shown, alternate screen: $(pane_state), not at the end of 'Have fun......'"
+	tm send-keys -t e2e Enter
+	wait_for 60 pane_has_colour || fail "no coloured cells during the show"
+	[ "$(pane_state | cut -d' ' -f3-)" = "0 1" ] || fail "the cursor is shown during the show: $(pane_state)"
+	tm send-keys -t e2e Space
+	sleep 1
+	tm send-keys -t e2e Space
+	wait_for 60 pane_shows "Happy coding......" || fail "no closing text"
+	wait_for 20 pane_shows "README" || fail "the closing text is not complete"
+	check_screen closing "${closing[@]}"
+	[ "$(pane_state)" = "$((left + 70)) $((top + 6)) 1 1" ] || fail "cursor after the closing text: $(pane_state)"
+	tm send-keys -t e2e x
+	check_ended 120
+	[ ! -s "$work/stderr" ] || fail "messages after a normal end"
+
+	# Ctrl-C during the show, with the terminal front end chosen for want of a display.
+	start_show_in_graphics
+	tm send-keys -t e2e C-c
+	check_ended 130
+	grep -q "Ctrl-C" "$work/stderr" || fail "no word of the break"
+
+	# Ctrl-Z suspends with the terminal put back, fg takes the show up again, SIGTERM ends it.
+	# (The shell would go on with a list after a stopped job: the status is fg's.)
+	rm -f "$work/status" "$work/stty.after" "$work/stderr"
+	type_line "sh -c 'echo \$\$ >$work/pid; exec \"\$0\" --terminal 2>$work/stderr' $exe"
+	wait_for 60 pane_shows "Have fun......" || fail "no opening text"
+	tm send-keys -t e2e Enter
+	wait_for 60 pane_has_colour || fail "no coloured cells after Enter"
+	tm send-keys -t e2e C-z
+	wait_for 60 pane_shows "Stopped" || fail "Ctrl-Z did not suspend"
+	wait_for 20 main_screen_back || fail "suspended, but not on the main screen: $(pane_state)"
+	type_line "stty -g >$work/stty.stopped"
+	wait_for 30 test -s "$work/stty.stopped" || fail "stty did not run while suspended"
+	cmp -s "$work/stty.before" "$work/stty.stopped" || fail "suspended with the terminal still raw: $(cat "$work/stty.stopped"), not $(cat "$work/stty.before")"
+	type_line "$(and_collect fg)"
+	wait_for 60 pane_has_colour || fail "fg did not bring the picture back"
+	[ "$(pane_state | cut -d' ' -f4)" = "1" ] || fail "resumed off the alternate screen"
+	kill -TERM "$(cat "$work/pid")"
+	check_ended 143
+
+	tm kill-server
+}
+
+run_at_size 80 256 25
+run_at_size 160 24bit 50
+echo "terminal e2e: passed"

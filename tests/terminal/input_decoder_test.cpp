@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/input_decoder.h"
+
+namespace terminal {
+namespace {
+
+constexpr std::int64_t Ms = 1'000'000;
+
+std::vector<std::uint16_t> words(const DecodedInput& input)
+{
+	std::vector<std::uint16_t> out;
+	for (const auto& key : input.keys) {
+		out.push_back(key.word);
+	}
+	return out;
+}
+
+// Everything at once, then nothing more for longer than the Esc wait.
+std::vector<std::uint16_t> decode_all(std::string_view bytes)
+{
+	InputDecoder decoder;
+	DecodedInput input;
+	decoder.feed(bytes, 0, input);
+	decoder.flush(EscapeWaitNs, input);
+	return words(input);
+}
+
+struct KeyCase {
+	const char* name;
+	std::string bytes;
+	std::vector<std::uint16_t> want;
+};
+
+const KeyCase key_cases[] = {
+	{"letters and shifted characters", "aZ1!", {0x1E61, 0x2C5A, 0x0231, 0x0221}},
+	{"space, Enter, Tab, both Backspaces", " \r\t\x7f\x08", {0x3920, 0x1C0D, 0x0F09, 0x0E08, 0x0E08}},
+	{"Ctrl with letters; Ctrl-C for DOS's break", std::string("\x01\x03\x1a", 3), {0x1E01, 0x2E03, 0x2C1A}},
+	{"Ctrl-@ and the Ctrl punctuation", std::string("\0\x1c\x1d\x1e\x1f", 5), {0x0300, 0x2B1C, 0x1B1D, 0x071E, 0x0C1F}},
+	{"arrows, CSI and SS3 forms", "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOD", {0x48E0, 0x50E0, 0x4DE0, 0x4BE0, 0x48E0, 0x4BE0}},
+	{"Home and End in every form", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+		{0x47E0, 0x4FE0, 0x47E0, 0x4FE0, 0x47E0, 0x4FE0, 0x47E0, 0x4FE0}},
+	{"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0x52E0, 0x53E0, 0x49E0, 0x51E0}},
+	{"F1-F4 as SS3 and CSI", "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[11~\x1b[14~", {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3B00, 0x3E00}},
+	{"F5-F12 as VT220", "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~", {0x3F00, 0x4000, 0x4400, 0x8500, 0x8600}},
+	{"Linux console F1-F5", "\x1b[[A\x1b[[E", {0x3B00, 0x3F00}},
+	{"xterm modifiers: Shift, Alt, Ctrl on arrows", "\x1b[1;2A\x1b[1;3A\x1b[1;5A\x1b[1;5D\x1b[1;7C",
+		{0x48E0, 0x9800, 0x8DE0, 0x73E0, 0x9D00}},
+	{"xterm modifiers on F keys, both forms", "\x1b[1;2P\x1b[1;5Q\x1b[15;3~\x1b[24;5~\x1b[23;2~",
+		{0x5400, 0x5F00, 0x6C00, 0x8A00, 0x8700}},
+	{"xterm modifiers on editing keys", "\x1b[3;5~\x1b[5;3~\x1b[1;5H\x1b[1;5F", {0x93E0, 0x9900, 0x77E0, 0x75E0}},
+	{"rxvt Shift, Ctrl and Ctrl-Shift forms", "\x1b[2$\x1b[5^\x1bOa\x1b[d", {0x52E0, 0x84E0, 0x8DE0, 0x4BE0}},
+	{"Shift-Tab and keypad Enter", "\x1b[Z\x1bOM", {0x0F00, 0xE00D}},
+	{"Alt as an Esc prefix: letters, digits, symbols", "\x1b" "a\x1b" "1\x1b" "0\x1b" "=\x1b" ",", {0x1E00, 0x7800, 0x8100, 0x8300, 0x3300}},
+	{"Alt as Esc Esc before a sequence", "\x1b\x1b[A\x1b\x1bOP", {0x9800, 0x6800}},
+	{"a lone Esc after the wait", "\x1b", {0x011B}},
+	{"Esc Esc alone: two Escs", "\x1b\x1b", {0x011B, 0x011B}},
+	{"Esc and '[' with nothing after: Alt-[", "\x1b[", {0x1A00}},
+	{"unknown sequences and mouse reports are dropped", "\x1b[200~\x1b[?1;2c\x1b[<0;3;4Mx", {0x2D78}},
+	{"characters beyond ASCII are skipped whole", "\xc3\xa9\xe2\x96\x80y", {0x1579}},
+	{"a sequence broken off by Esc", "\x1b[1;\x1b[B", {0x50E0}},
+};
+
+TEST(InputDecoder, KeysBecomeTheBiosWords)
+{
+	for (const auto& c : key_cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(decode_all(c.bytes), c.want);
+	}
+}
+
+TEST(InputDecoder, SequencesSplitAcrossReadsWaitForTheirRest)
+{
+	const std::string arrow = "\x1b[1;5A";
+	for (std::size_t cut = 1; cut < arrow.size(); ++cut) {
+		SCOPED_TRACE(cut);
+		InputDecoder decoder;
+		DecodedInput input;
+		decoder.feed(arrow.substr(0, cut), 0, input);
+		decoder.flush(EscapeWaitNs - 1, input);
+		EXPECT_TRUE(input.keys.empty());
+		EXPECT_TRUE(decoder.waiting());
+		decoder.feed(arrow.substr(cut), 50 * Ms, input);
+		EXPECT_EQ(words(input), std::vector<std::uint16_t>{0x8DE0});
+		EXPECT_FALSE(decoder.waiting());
+	}
+}
+
+TEST(InputDecoder, LoneEscIsAnEscOnlyOnceTheWaitHasPassed)
+{
+	InputDecoder decoder;
+	DecodedInput input;
+	decoder.feed("x\x1b", 10 * Ms, input);
+	EXPECT_EQ(words(input), std::vector<std::uint16_t>{0x2D78});
+	decoder.flush(10 * Ms + EscapeWaitNs - 1, input);
+	EXPECT_EQ(input.keys.size(), 1u) << "not yet: the rest of a sequence may still come";
+	decoder.flush(10 * Ms + EscapeWaitNs, input);
+	EXPECT_EQ(words(input), (std::vector<std::uint16_t>{0x2D78, 0x011B}));
+
+	// A key after the wait has started counts from the byte that is still waiting.
+	DecodedInput late;
+	decoder.feed("\x1b", 0, late);
+	decoder.feed("[", 90 * Ms, late);
+	decoder.flush(EscapeWaitNs + 10 * Ms, late);
+	EXPECT_EQ(words(late), std::vector<std::uint16_t>{0x1A00});
+}
+
+TEST(InputDecoder, PicksOutTheSynchronizedOutputAnswerAmongKeys)
+{
+	struct AnswerCase {
+		const char* bytes;
+		std::optional<bool> want;
+	};
+	const AnswerCase cases[] = {
+		{"a\x1b[?2026;2$yb", true},
+		{"\x1b[?2026;1$y", true},
+		{"\x1b[?2026;0$y", false},
+		{"\x1b[?2026;4$y", false},
+		{"\x1b[?25;1$y", std::nullopt},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.bytes);
+		InputDecoder decoder;
+		DecodedInput input;
+		decoder.feed(c.bytes, 0, input);
+		EXPECT_EQ(input.synchronized_output, c.want);
+		for (const auto& key : input.keys) {
+			EXPECT_TRUE(key.word == 0x1E61 || key.word == 0x3062) << "the answer is no key";
+		}
+	}
+}
+
+} // namespace
+} // namespace terminal

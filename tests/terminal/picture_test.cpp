@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "frontends/terminal/picture.h"
+
+namespace terminal {
+namespace {
+
+using machine::VideoMode;
+
+struct LayoutCase {
+	const char* name;
+	Size terminal;
+	VideoMode mode;
+	Layout want;
+};
+
+const LayoutCase layout_cases[] = {
+	{"80 x 25: full height, 4:3", {80, 25}, VideoMode::Graphics, {{80, 25}, false, 6, 0, {67, 25}}},
+	{"160 x 50", {160, 50}, VideoMode::Graphics, {{160, 50}, false, 13, 0, {133, 50}}},
+	{"narrow and tall: full width", {64, 60}, VideoMode::Graphics, {{64, 60}, false, 0, 18, {64, 24}}},
+	{"just big enough", {32, 12}, VideoMode::Graphics, {{32, 12}, false, 0, 0, {32, 12}}},
+	{"too small for the picture", {30, 40}, VideoMode::Graphics, {{30, 40}, true, 0, 0, {32, 12}}},
+	{"text at 80 x 25", {80, 25}, VideoMode::Text, {{80, 25}, false, 0, 0, {80, 25}}},
+	{"text centred", {161, 50}, VideoMode::Text, {{161, 50}, false, 40, 12, {80, 25}}},
+	{"too small for the text", {80, 24}, VideoMode::Text, {{80, 24}, true, 0, 0, {80, 25}}},
+};
+
+TEST(Layout, PictureKeepsFourToThreeAndBothAreCentred)
+{
+	for (const auto& c : layout_cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(make_layout(c.terminal, c.mode), c.want);
+	}
+}
+
+struct Fixture {
+	std::array<std::uint8_t, 320 * 200> pixels{};
+	machine::TextCells text{};
+	machine::Frame frame;
+
+	explicit Fixture(VideoMode mode)
+	{
+		frame.mode = mode;
+		frame.pixels = pixels.data();
+		frame.cells = &text;
+		frame.colours[1] = {255, 0, 0};
+		frame.colours[2] = {0, 0, 255};
+		frame.colours[3] = {255, 255, 255};
+	}
+};
+
+TEST(PictureBuilder, HalfBlocksCarryTheTopAndBottomPixelsAndTheBorderIsBlack)
+{
+	// Red above the middle, blue below, on a 80 x 25 terminal: 67 x 25 cells, 50 pixel rows.
+	Fixture f(VideoMode::Graphics);
+	for (int y = 0; y < 200; ++y) {
+		for (int x = 0; x < 320; ++x) {
+			f.pixels[static_cast<std::size_t>(y * 320 + x)] = y < 100 ? 1 : 2;
+		}
+	}
+	const Layout layout = make_layout({80, 25}, VideoMode::Graphics);
+	PictureBuilder builder;
+	std::vector<Cell> cells;
+	EXPECT_EQ(builder.build(f.frame, layout, ColourMode::TrueColour, cells), std::nullopt);
+	ASSERT_EQ(cells.size(), 80u * 25u);
+	const auto at = [&](int row, int column) { return cells[static_cast<std::size_t>(row * 80 + column)]; };
+	EXPECT_TRUE(shows(at(0, 6), Cell{U' ', 0, 0xFF0000, true}));
+	EXPECT_TRUE(shows(at(24, 72), Cell{U' ', 0, 0x0000FF, true}));
+	// Cell row 12 holds pixel rows 24 and 25 of 50, the frame's lines 96-99 and 100-103.
+	EXPECT_TRUE(shows(at(12, 40), Cell{UpperHalfBlock, 0xFF0000, 0x0000FF, true}));
+	EXPECT_TRUE(shows(at(3, 5), Cell{U' ', 0, 0, false})) << "left of the picture";
+	EXPECT_TRUE(shows(at(3, 73), Cell{U' ', 0, 0, false})) << "right of the picture";
+	EXPECT_FALSE(at(3, 5).picture) << "the border is drawn as spaces";
+}
+
+TEST(PictureBuilder, PixelsAreAveragedAndMaskedAndQuantisedFor256Colours)
+{
+	// A fine checkerboard of red and white averages to pink; with the pixel mask 01h the
+	// white index 3 shows as red, so all is red.
+	Fixture f(VideoMode::Graphics);
+	for (int y = 0; y < 200; ++y) {
+		for (int x = 0; x < 320; ++x) {
+			f.pixels[static_cast<std::size_t>(y * 320 + x)] = (x + y) % 2 == 0 ? 1 : 3;
+		}
+	}
+	const Layout layout = make_layout({160, 50}, VideoMode::Graphics);
+	PictureBuilder builder;
+	std::vector<Cell> cells;
+	builder.build(f.frame, layout, ColourMode::TrueColour, cells);
+	const Cell& middle = cells[25 * 160 + 80];
+	ASSERT_EQ(middle.glyph, U' ');
+	const TermColour pink = middle.background;
+	EXPECT_EQ(pink >> 16, 255u);
+	EXPECT_NEAR(static_cast<int>(pink >> 8 & 0xFF), 128, 16);
+	EXPECT_NEAR(static_cast<int>(pink & 0xFF), 128, 16);
+
+	builder.build(f.frame, layout, ColourMode::Palette256, cells);
+	EXPECT_EQ(cells[25 * 160 + 80].background, nearest_palette_index({255, 128, 128}));
+
+	f.frame.pixel_mask = 0x01;
+	builder.build(f.frame, layout, ColourMode::Palette256, cells);
+	EXPECT_EQ(cells[25 * 160 + 80].background, 196u);
+}
+
+TEST(PictureBuilder, TextScreensAreTerminalTextWithTheirColoursAndCursor)
+{
+	Fixture f(VideoMode::Text);
+	// Yellow on blue 'A', the double-line corner, and a blinking 'B'.
+	f.text[0] = 0x1E41;
+	f.text[1] = 0x07C9;
+	f.text[2] = 0x8742;
+	f.frame.colours[0x01] = {0, 0, 170};
+	f.frame.colours[0x3E] = {255, 255, 85};
+	f.frame.colours[0x07] = {170, 170, 170};
+	f.frame.cursor = {4, 14, 13, 14};
+	const Layout layout = make_layout({100, 27}, VideoMode::Text);
+	PictureBuilder builder;
+	std::vector<Cell> cells;
+	f.frame.blink_shown = true;
+	const auto cursor = builder.build(f.frame, layout, ColourMode::TrueColour, cells);
+	ASSERT_TRUE(cursor);
+	EXPECT_EQ(*cursor, (Position{1 + 4, 10 + 14}));
+	const auto at = [&](int column) { return cells[static_cast<std::size_t>(1 * 100 + 10 + column)]; };
+	EXPECT_TRUE(shows(at(0), Cell{U'A', 0xFFFF55, 0x0000AA, false}));
+	EXPECT_TRUE(shows(at(1), Cell{U'╔', 0xAAAAAA, 0, false}));
+	EXPECT_EQ(at(2).glyph, U'B');
+	f.frame.blink_shown = false;
+	builder.build(f.frame, layout, ColourMode::TrueColour, cells);
+	EXPECT_EQ(at(2).glyph, U' ');
+}
+
+TEST(PictureBuilder, TooSmallATerminalGetsOneLineSayingSo)
+{
+	Fixture f(VideoMode::Text);
+	const Layout layout = make_layout({60, 20}, VideoMode::Text);
+	PictureBuilder builder;
+	std::vector<Cell> cells;
+	EXPECT_EQ(builder.build(f.frame, layout, ColourMode::TrueColour, cells), std::nullopt);
+	const std::string message = too_small_message(layout, VideoMode::Text);
+	EXPECT_EQ(message, "The text screen needs 80 x 25: this terminal is 60 x 20");
+	std::string row;
+	for (int column = 0; column < 60; ++column) {
+		row += static_cast<char>(cells[static_cast<std::size_t>(10 * 60 + column)].glyph);
+	}
+	EXPECT_EQ(row.find(message), (60 - message.size()) / 2) << row;
+}
+
+} // namespace
+} // namespace terminal
