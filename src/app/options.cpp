@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "frontends/common/seconds.h"
+#include "frontends/record/recorder.h"
 #include "machine/clock.h"
 
 namespace app {
@@ -37,15 +38,31 @@ const char* const HelpText =
 	"  --fullscreen           start in desktop fullscreen\n"
 	"  --screenshot-dir DIR   where the screenshot key saves pictures (default: here)\n"
 	"  Keys of the window, never passed to the PC: Alt+Enter fullscreen, Print Screen\n"
-	"  screenshot, Pause pauses the PC until the next key (as a PC's BIOS does), Scroll\n"
-	"  Lock runs it four times as fast until pressed again.\n"
+	"  screenshot, Shift+Print Screen starts and stops a recording (to --record FILE,\n"
+	"  then numbered names beside it; without it palette-show-NNNN.gif in\n"
+	"  --screenshot-dir), Pause pauses the PC until the next key (as a PC's BIOS does),\n"
+	"  Scroll Lock runs it four times as fast until pressed again.\n"
+	"\n"
+	"Recording (headless runs and the window):\n"
+	"  --record FILE          record the frames shown; the name gives the format: .gif\n"
+	"                         (exact colours, 50 frames a second), .apng or .png\n"
+	"                         (lossless, every frame at 70.086 Hz), .y4m (raw video)\n"
+	"  --record-from SECONDS  start with the frame on screen at this emulated time\n"
+	"  --record-to SECONDS    end with the last frame shown before this emulated time\n"
+	"  --record-scale N       N times the 4:3 monitor size (320x240, text 720x540) with\n"
+	"                         square pixels, instead of the VGA's own 320x200 or 720x400\n"
+	"  --gif-fps N            GIF frames a second: 50 (default), 25, 20, 10, 5, 4, 2 or 1\n"
+	"  --save-keys FILE       (window, terminal) save the keys pressed with their\n"
+	"                         emulated times as a key script for --headless --keys\n"
 	"\n"
 	"Headless runs:\n"
 	"  --keys SCRIPT          key presses at emulated times: KEY@SECONDS items separated\n"
 	"                         by spaces or commas, e.g. \"Enter@2 Space@5 Up@9 x@12\";\n"
 	"                         KEY is a printable character or one of Enter Esc Space Tab\n"
 	"                         Backspace Up Down Left Right Home End PgUp PgDn Ins Del\n"
-	"                         F1-F12 Ctrl-C Ctrl-Break (any case)\n"
+	"                         F1-F12 Ctrl-C Ctrl-Break (any case), or any word the BIOS\n"
+	"                         stores as four hex digits and h, scan code first: 1E01h@3\n"
+	"                         is Ctrl+A at 3 s\n"
 	"  --max-seconds N        end a run still waiting for a key after N emulated seconds\n"
 	"                         with no keys left (default 600)\n"
 	"  --trace FILE           write every machine event as JSON Lines\n"
@@ -200,6 +217,57 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 			if (const auto value = cursor.value(argument, inline_value, error)) {
 				options.headless.dump_vram_path = std::string(*value);
 			}
+		} else if (argument == "--record") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				if (!record::format_of(*value)) {
+					error = "--record " + std::string(*value) + ": the name must end in .gif, .apng, .png or .y4m";
+				} else {
+					options.headless.record.path = std::string(*value);
+					options.window.record.path = std::string(*value);
+				}
+			}
+		} else if (argument == "--record-from" || argument == "--record-to") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				const auto ticks = frontends::parse_seconds(*value);
+				if (!ticks) {
+					error = std::string(argument) + " takes a number of seconds, not '" + std::string(*value) + "'";
+				} else if (argument == "--record-from") {
+					options.headless.record.from = *ticks;
+					options.window.record.from = *ticks;
+				} else {
+					options.headless.record.to = *ticks;
+					options.window.record.to = *ticks;
+				}
+			}
+		} else if (argument == "--record-scale") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				const int scale = value->size() == 1 && (*value)[0] >= '1' && (*value)[0] <= '9' ? (*value)[0] - '0' : 0;
+				if (scale == 0) {
+					error = "--record-scale takes a whole number from 1 to 9, not '" + std::string(*value) + "'";
+				} else {
+					options.headless.record.scale = scale;
+					options.window.record.scale = scale;
+				}
+			}
+		} else if (argument == "--gif-fps") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				// A GIF frame lasts whole hundredths of a second, at least two.
+				int fps = 0;
+				for (const char c : *value) {
+					fps = c >= '0' && c <= '9' && fps < 100 ? fps * 10 + (c - '0') : 1000;
+				}
+				if (fps < 1 || fps > 50 || 100 % fps != 0) {
+					error = "--gif-fps takes 50, 25, 20, 10, 5, 4, 2 or 1, not '" + std::string(*value) + "'";
+				} else {
+					options.headless.record.gif_frame_cs = 100 / fps;
+					options.window.record.gif_frame_cs = 100 / fps;
+				}
+			}
+		} else if (argument == "--save-keys") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				options.window.save_keys_path = std::string(*value);
+				options.terminal.save_keys_path = std::string(*value);
+			}
 		} else if (argument == "--max-seconds") {
 			if (const auto value = cursor.value(argument, inline_value, error)) {
 				const auto ticks = frontends::parse_seconds(*value);
@@ -225,6 +293,9 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 		} else {
 			error = "unknown option '" + std::string(argument) + "' (see --help)";
 		}
+	}
+	if (error.empty() && options.headless.record.to <= options.headless.record.from) {
+		error = "--record-to must come after --record-from";
 	}
 	return result;
 }

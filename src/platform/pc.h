@@ -10,7 +10,13 @@
 namespace pc {
 
 // One byte of video memory as the program addresses it.
+#if defined(PALETTE_SHOW_DOS)
+// Under DOS the frame buffer is in segment A000h, which the start-up code loads into FS: every
+// access to a byte of this type goes through FS, whatever the data segment.
+using VideoByte = __attribute__((address_space(257))) std::uint8_t;
+#else
 using VideoByte = std::uint8_t;
+#endif
 
 // OUT dx, al.
 void port_out(std::uint16_t port, std::uint8_t value);

@@ -116,6 +116,13 @@ type_line() {
 	tm send-keys -t e2e Enter
 }
 
+# The shell's terminal settings into the file $1, whole once it is there.
+save_stty() {
+	rm -f "$work/$1"
+	type_line "stty -g >$work/$1.tmp; mv $work/$1.tmp $work/$1"
+	wait_for 30 test -s "$work/$1" || fail "stty did not run"
+}
+
 # After the command $1 ends: its status and the terminal's settings go to files.
 and_collect() {
 	echo "$1; echo \$? >$work/status.tmp; stty -g >$work/stty.after; mv $work/status.tmp $work/status"
@@ -153,8 +160,7 @@ run_at_size() {
 	wait_for 30 test "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "${width}x${height}" \
 		|| fail "the pane is not ${width}x${height}"
 	wait_for 30 pane_shows '$' || fail "no shell prompt"
-	type_line "stty -g >$work/stty.before"
-	wait_for 30 test -s "$work/stty.before" || fail "stty did not run"
+	save_stty stty.before
 	top=$(((height - 25) / 2))
 	left=$(((width - 80) / 2))
 
@@ -193,8 +199,7 @@ run_at_size() {
 	tm send-keys -t e2e C-z
 	wait_for 60 pane_shows "Stopped" || fail "Ctrl-Z did not suspend"
 	wait_for 20 main_screen_back || fail "suspended, but not on the main screen: $(pane_state)"
-	type_line "stty -g >$work/stty.stopped"
-	wait_for 30 test -s "$work/stty.stopped" || fail "stty did not run while suspended"
+	save_stty stty.stopped
 	cmp -s "$work/stty.before" "$work/stty.stopped" || fail "suspended with the terminal still raw: $(cat "$work/stty.stopped"), not $(cat "$work/stty.before")"
 	type_line "$(and_collect fg)"
 	wait_for 60 pane_has_colour || fail "fg did not bring the picture back"

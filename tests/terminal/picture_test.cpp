@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 
 #include "frontends/terminal/picture.h"
 
@@ -75,33 +76,47 @@ TEST(PictureBuilder, HalfBlocksCarryTheTopAndBottomPixelsAndTheBorderIsBlack)
 	EXPECT_FALSE(at(3, 5).picture) << "the border is drawn as spaces";
 }
 
-TEST(PictureBuilder, PixelsAreAveragedAndMaskedAndQuantisedFor256Colours)
+TEST(PictureBuilder, PixelsKeepTheFramesOwnColoursThroughMaskAndPalette)
 {
-	// A fine checkerboard of red and white averages to pink; with the pixel mask 01h the
-	// white index 3 shows as red, so all is red.
+	// A fine checkerboard of red and white: the picture shows red and white, never a blend;
+	// with the pixel mask 01h the white index 3 shows as red.
 	Fixture f(VideoMode::Graphics);
 	for (int y = 0; y < 200; ++y) {
 		for (int x = 0; x < 320; ++x) {
 			f.pixels[static_cast<std::size_t>(y * 320 + x)] = (x + y) % 2 == 0 ? 1 : 3;
 		}
 	}
+	struct MaskCase {
+		const char* name;
+		ColourMode mode;
+		std::uint8_t mask;
+		std::vector<TermColour> allowed;
+	};
+	const MaskCase cases[] = {
+		{"24-bit", ColourMode::TrueColour, 0xFF, {0xFF0000, 0xFFFFFF}},
+		{"256 colours", ColourMode::Palette256, 0xFF, {196, 231}},
+		{"masked to 01h", ColourMode::Palette256, 0x01, {196}},
+	};
 	const Layout layout = make_layout({160, 50}, VideoMode::Graphics);
-	PictureBuilder builder;
-	std::vector<Cell> cells;
-	builder.build(f.frame, layout, ColourMode::TrueColour, cells);
-	const Cell& middle = cells[25 * 160 + 80];
-	ASSERT_EQ(middle.glyph, U' ');
-	const TermColour pink = middle.background;
-	EXPECT_EQ(pink >> 16, 255u);
-	EXPECT_NEAR(static_cast<int>(pink >> 8 & 0xFF), 128, 16);
-	EXPECT_NEAR(static_cast<int>(pink & 0xFF), 128, 16);
-
-	builder.build(f.frame, layout, ColourMode::Palette256, cells);
-	EXPECT_EQ(cells[25 * 160 + 80].background, nearest_palette_index({255, 128, 128}));
-
-	f.frame.pixel_mask = 0x01;
-	builder.build(f.frame, layout, ColourMode::Palette256, cells);
-	EXPECT_EQ(cells[25 * 160 + 80].background, 196u);
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		f.frame.pixel_mask = c.mask;
+		PictureBuilder builder;
+		std::vector<Cell> cells;
+		builder.build(f.frame, layout, c.mode, cells);
+		std::set<TermColour> seen;
+		for (int row = 0; row < 50; ++row) {
+			for (int column = 13; column < 13 + 133; ++column) {
+				const Cell& cell = cells[static_cast<std::size_t>(row * 160 + column)];
+				ASSERT_TRUE(cell.picture);
+				seen.insert(cell.background);
+				if (cell.glyph != U' ') {
+					seen.insert(cell.foreground);
+				}
+			}
+		}
+		EXPECT_EQ(std::vector<TermColour>(seen.begin(), seen.end()), c.allowed);
+	}
 }
 
 TEST(PictureBuilder, TextScreensAreTerminalTextWithTheirColoursAndCursor)

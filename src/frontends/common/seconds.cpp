@@ -45,4 +45,22 @@ std::string format_seconds(machine::Ticks t)
 	return text;
 }
 
+std::string format_seconds_exactly(machine::Ticks t)
+{
+	const std::uint64_t whole = t / machine::TicksPerSecond;
+	const std::uint64_t nanos = ((t % machine::TicksPerSecond) * 1'000'000'000 + machine::TicksPerSecond / 2)
+		/ machine::TicksPerSecond;
+	std::string text = std::to_string(whole);
+	if (nanos != 0) {
+		char fraction[16];
+		std::snprintf(fraction, sizeof fraction, ".%09llu", static_cast<unsigned long long>(nanos));
+		std::string digits(fraction);
+		while (digits.back() == '0') {
+			digits.pop_back();
+		}
+		text += digits;
+	}
+	return text;
+}
+
 } // namespace frontends

@@ -16,4 +16,8 @@ std::optional<machine::Ticks> parse_seconds(std::string_view text);
 // Seconds with six decimals, as the trace and messages show them.
 std::string format_seconds(machine::Ticks t);
 
+// Seconds to the nanosecond, without trailing zeros: parse_seconds gives back exactly t, as a
+// tick is longer than a nanosecond.
+std::string format_seconds_exactly(machine::Ticks t);
+
 } // namespace frontends

@@ -1,15 +1,19 @@
 #include "frontends/headless/headless.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "frontends/common/file_output.h"
 #include "frontends/common/png_image.h"
 #include "frontends/common/seconds.h"
 #include "frontends/headless/trace_writer.h"
+#include "frontends/record/progress.h"
 
 namespace headless {
 
@@ -28,6 +32,13 @@ public:
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override
 	{
+		if (recorder_) {
+			recorder_->frame(frame);
+			if (progress_->due() && !recorder_->complete(frame.time)) {
+				progress_->update("recording " + options_.record.path + ": " + frontends::format_seconds(frame.time)
+					+ " s of the run");
+			}
+		}
 		const machine::Ticks next = machine::frame_start(frame.number + 1);
 		while (next_shot_ < shots_.size() && shots_[next_shot_].at < next) {
 			save(shots_[next_shot_].path, frame);
@@ -67,6 +78,41 @@ public:
 
 	bool failed() const { return failed_; }
 
+	// Starts the recording --record asks for; false when its file cannot be written.
+	bool start_recording()
+	{
+		recorder_.emplace(options_.record);
+		progress_.emplace(err_, ::isatty(::fileno(err_)) != 0);
+		if (const std::string error = recorder_->open(); !error.empty()) {
+			fail(error);
+			recorder_.reset();
+			return false;
+		}
+		return true;
+	}
+
+	// Encodes what was recorded and writes the file.
+	void finish_recording(machine::Ticks end)
+	{
+		if (!recorder_) {
+			return;
+		}
+		if (recorder_->clip().empty()) {
+			fail("nothing recorded to " + options_.record.path + ": the run ended at " + frontends::format_seconds(end)
+				+ " s, before --record-from " + frontends::format_seconds(options_.record.from) + " s");
+			return;
+		}
+		const std::string error = recorder_->finish([&](std::uint64_t done, std::uint64_t total) {
+			if (progress_->due()) {
+				progress_->update("writing " + options_.record.path + ": " + std::to_string(done * 100 / total) + "%");
+			}
+		});
+		progress_->finish();
+		if (!error.empty()) {
+			fail(error);
+		}
+	}
+
 private:
 	void save(const std::string& path, const machine::Frame& frame)
 	{
@@ -82,6 +128,8 @@ private:
 	std::vector<Screenshot> shots_;
 	std::size_t next_shot_ = 0;
 	bool failed_ = false;
+	std::optional<record::Recorder> recorder_;
+	std::optional<record::Progress> progress_;
 };
 
 // Keeps the frame buffer as it stands each time the program leaves mode 13h.
@@ -127,6 +175,12 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* out, s
 		trace = std::make_unique<TraceWriter>(trace_file);
 		machine.add_observer(trace.get());
 	}
+	if (!options.record.path.empty() && !front_end.start_recording()) {
+		if (trace_file != nullptr) {
+			std::fclose(trace_file);
+		}
+		return StatusHostFailure;
+	}
 	VramKeeper vram;
 	if (!options.dump_vram_path.empty()) {
 		machine.add_observer(&vram);
@@ -142,6 +196,7 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* out, s
 	}
 
 	front_end.report_missing(result.time);
+	front_end.finish_recording(result.time);
 	if (trace_file != nullptr && std::fclose(trace_file) != 0) {
 		front_end.fail("cannot write " + options.trace_path + ": " + std::strerror(errno));
 	}

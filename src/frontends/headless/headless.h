@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontends/headless/key_script.h"
+#include "frontends/record/recorder.h"
 #include "machine/machine.h"
 
 namespace headless {
@@ -21,6 +22,8 @@ struct Options {
 	std::string trace_path;
 	std::vector<Screenshot> screenshots;
 	std::string dump_vram_path;
+	// The frames shown in a stretch of the run, to a GIF, APNG or raw video file.
+	record::Settings record;
 	// With no keys left, a program still testing for one after this long is ended.
 	machine::Ticks max_time = 600 * machine::TicksPerSecond;
 	machine::Config machine;

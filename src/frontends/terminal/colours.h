@@ -35,10 +35,13 @@ inline TermColour term_colour(machine::Rgb rgb, ColourMode mode)
 // What is known of the terminal's colours.
 struct ColourFacts {
 	ColourChoice choice = ColourChoice::Automatic;
-	bool inside_tmux = false;          // TMUX is set: TERM and COLORTERM describe tmux, not the client
-	std::string tmux_client_features; // tmux's #{client_termfeatures}, e.g. "256,RGB,title"
-	std::string colorterm;            // COLORTERM
-	bool terminfo_direct_colour = false; // the TERM's terminfo entry has RGB or Tc, or 2^24 colours
+	// TMUX is set: TERM and COLORTERM describe tmux, not the terminal the client shows on.
+	bool inside_tmux = false;
+	// tmux's #{client_termfeatures}, e.g. "256,RGB,title".
+	std::string tmux_client_features;
+	std::string colorterm;
+	// The terminfo entry of TERM has RGB or Tc, or 2^24 colours.
+	bool terminfo_direct_colour = false;
 };
 
 // Automatic: inside tmux, 24-bit when the attached client has the RGB feature; elsewhere when

@@ -57,7 +57,13 @@ void add(DecodedInput& out, std::uint16_t word)
 void add_special(DecodedInput& out, int key, int modifiers)
 {
 	const SpecialKey& k = special_keys[static_cast<std::size_t>(key)];
-	add(out, (modifiers & Alt) != 0 ? k.alt : (modifiers & Ctrl) != 0 ? k.ctrl : (modifiers & Shift) != 0 ? k.shift : k.plain);
+	if ((modifiers & Alt) != 0) {
+		add(out, k.alt);
+	} else if ((modifiers & Ctrl) != 0) {
+		add(out, k.ctrl);
+	} else {
+		add(out, (modifiers & Shift) != 0 ? k.shift : k.plain);
+	}
 }
 
 // xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8 (taken as Alt).

@@ -14,14 +14,17 @@ Cell blank_cell(ColourMode mode)
 	return {U' ', 0, term_colour({0, 0, 0}, mode), false};
 }
 
-// Where each of pieces equal parts of total starts; one more entry ends the last.
-std::vector<int> spans(int pieces, int total)
+// Which of total pixels each of pieces picture pixels shows: the one in the middle of those
+// it covers. The picture keeps the frame's own colours, and neighbours share them as often as
+// the frame's pixels do, which leaves far fewer colours to send than blending them would.
+std::vector<int> samples(int pieces, int total)
 {
-	std::vector<int> starts(static_cast<std::size_t>(pieces) + 1);
-	for (int i = 0; i <= pieces; ++i) {
-		starts[static_cast<std::size_t>(i)] = i * total / pieces;
+	std::vector<int> chosen(static_cast<std::size_t>(pieces));
+	for (int i = 0; i < pieces; ++i) {
+		const int middle = (i * total / pieces + (i + 1) * total / pieces) / 2;
+		chosen[static_cast<std::size_t>(i)] = std::min(middle, total - 1);
 	}
-	return starts;
+	return chosen;
 }
 
 } // namespace
@@ -83,8 +86,9 @@ std::optional<Position> PictureBuilder::build(const machine::Frame& frame, const
 	}
 	build_text(frame, layout, mode, cells);
 	const machine::Cursor& cursor = frame.cursor;
-	if (cursor.row < 0 || cursor.row >= machine::TextRows || cursor.column < 0 || cursor.column >= machine::TextColumns
-		|| cursor.first_line > cursor.last_line) {
+	const bool on_screen = cursor.row >= 0 && cursor.row < machine::TextRows && cursor.column >= 0
+		&& cursor.column < machine::TextColumns;
+	if (!on_screen || cursor.first_line > cursor.last_line) {
 		return std::nullopt;
 	}
 	return Position{layout.top + cursor.row, layout.left + cursor.column};
@@ -94,49 +98,25 @@ void PictureBuilder::build_graphics(const machine::Frame& frame, const Layout& l
 	std::vector<Cell>& cells)
 {
 	const int width = layout.area.columns;
-	const int height = layout.area.rows * 2;
-	if (!(spans_for_ == layout) || column_spans_.empty()) {
-		spans_for_ = layout;
-		column_spans_ = spans(width, machine::GraphicsWidth);
-		row_spans_ = spans(height, machine::GraphicsHeight);
+	if (!(samples_for_ == layout) || sample_columns_.empty()) {
+		samples_for_ = layout;
+		sample_columns_ = samples(width, machine::GraphicsWidth);
+		sample_rows_ = samples(layout.area.rows * 2, machine::GraphicsHeight);
 	}
-	machine::Rgb palette[256];
+	// The frame's colours in the terminal's terms, pixel mask applied.
+	TermColour colours[256];
 	for (int i = 0; i < 256; ++i) {
-		palette[i] = frame.colours[static_cast<std::size_t>(i & frame.pixel_mask)];
+		colours[i] = term_colour(frame.colours[static_cast<std::size_t>(i & frame.pixel_mask)], mode);
 	}
-
-	// Each picture pixel is the average of the frame's pixels it covers; a picture larger than
-	// the frame repeats them.
-	colours_.resize(static_cast<std::size_t>(width * height));
-	for (int y = 0; y < height; ++y) {
-		const int y0 = std::min(row_spans_[static_cast<std::size_t>(y)], machine::GraphicsHeight - 1);
-		const int y1 = std::max(row_spans_[static_cast<std::size_t>(y) + 1], y0 + 1);
-		for (int x = 0; x < width; ++x) {
-			const int x0 = std::min(column_spans_[static_cast<std::size_t>(x)], machine::GraphicsWidth - 1);
-			const int x1 = std::max(column_spans_[static_cast<std::size_t>(x) + 1], x0 + 1);
-			unsigned red = 0;
-			unsigned green = 0;
-			unsigned blue = 0;
-			for (int sy = y0; sy < y1; ++sy) {
-				const std::uint8_t* row = frame.pixels + sy * machine::GraphicsWidth;
-				for (int sx = x0; sx < x1; ++sx) {
-					const machine::Rgb& c = palette[row[sx]];
-					red += c.red;
-					green += c.green;
-					blue += c.blue;
-				}
-			}
-			const auto n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
-			colours_[static_cast<std::size_t>(y * width + x)] = {static_cast<std::uint8_t>((red + n / 2) / n),
-				static_cast<std::uint8_t>((green + n / 2) / n), static_cast<std::uint8_t>((blue + n / 2) / n)};
-		}
-	}
-
+	const auto pixel = [&](int x, int y) {
+		return colours[frame.pixels[sample_rows_[static_cast<std::size_t>(y)] * machine::GraphicsWidth
+			+ sample_columns_[static_cast<std::size_t>(x)]]];
+	};
 	const int columns = layout.terminal.columns;
 	for (int row = 0; row < layout.area.rows; ++row) {
 		for (int x = 0; x < width; ++x) {
-			const TermColour top = term_colour(colours_[static_cast<std::size_t>(2 * row * width + x)], mode);
-			const TermColour bottom = term_colour(colours_[static_cast<std::size_t>((2 * row + 1) * width + x)], mode);
+			const TermColour top = pixel(x, 2 * row);
+			const TermColour bottom = pixel(x, 2 * row + 1);
 			Cell& cell = cells[static_cast<std::size_t>((layout.top + row) * columns + layout.left + x)];
 			cell = top == bottom ? Cell{U' ', 0, top, true} : Cell{UpperHalfBlock, top, bottom, true};
 		}
@@ -147,9 +127,10 @@ void PictureBuilder::build_text(const machine::Frame& frame, const Layout& layou
 	std::vector<Cell>& cells)
 {
 	const int columns = layout.terminal.columns;
+	const machine::TextCells& text = *frame.cells;
 	for (int row = 0; row < machine::TextRows; ++row) {
 		for (int column = 0; column < machine::TextColumns; ++column) {
-			const std::uint16_t word = (*frame.cells)[static_cast<std::size_t>(row * machine::TextColumns + column)];
+			const std::uint16_t word = text[static_cast<std::size_t>(row * machine::TextColumns + column)];
 			const auto character = static_cast<std::uint8_t>(word & 0xFF);
 			const auto attribute = static_cast<std::uint8_t>(word >> 8);
 			const auto foreground = machine::TextAttributePalette[attribute & 0x0F] & frame.pixel_mask;
@@ -158,7 +139,8 @@ void PictureBuilder::build_text(const machine::Frame& frame, const Layout& layou
 			Cell& cell = cells[static_cast<std::size_t>((layout.top + row) * columns + layout.left + column)];
 			cell.glyph = hidden ? U' ' : cp437_character(character);
 			cell.background = term_colour(frame.colours[static_cast<std::size_t>(background)], mode);
-			cell.foreground = cell.glyph == U' ' ? 0 : term_colour(frame.colours[static_cast<std::size_t>(foreground)], mode);
+			cell.foreground =
+				cell.glyph == U' ' ? 0 : term_colour(frame.colours[static_cast<std::size_t>(foreground)], mode);
 		}
 	}
 }

@@ -37,8 +37,8 @@ struct Layout {
 // about twice as tall as wide) make 4:3. Text: 80 x 25.
 Layout make_layout(Size terminal, machine::VideoMode mode);
 
-// Builds the cells of frames in one layout and colour mode; it keeps the mapping from the
-// 320 x 200 pixels to the picture's half-block pixels between frames.
+// Builds the cells of frames; it keeps which of the 320 x 200 pixels each half-block pixel
+// shows between frames of one layout.
 class PictureBuilder {
 public:
 	// cells gets layout.terminal.columns x rows cells. The text cursor's place is returned
@@ -51,12 +51,10 @@ private:
 		std::vector<Cell>& cells);
 	void build_text(const machine::Frame& frame, const Layout& layout, ColourMode mode, std::vector<Cell>& cells);
 
-	// For each column (row) of picture pixels, the first of the source columns (rows) it
-	// averages; one more entry ends the last.
-	Layout spans_for_;
-	std::vector<int> column_spans_;
-	std::vector<int> row_spans_;
-	std::vector<machine::Rgb> colours_;
+	// For each column (row) of picture pixels, the frame's column (row) it shows.
+	Layout samples_for_;
+	std::vector<int> sample_columns_;
+	std::vector<int> sample_rows_;
 };
 
 // The message shown in place of the picture in a terminal smaller than the layout needs.

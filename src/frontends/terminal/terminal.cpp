@@ -16,14 +16,18 @@ namespace {
 void print_stats(std::FILE* err, const TerminalFrontEnd& front_end)
 {
 	const FrameCounts& c = front_end.counts();
-	const double seconds = static_cast<double>(c.graphics_ns) / 1e9;
+	// The time from the first graphics frame to the last, and the last frame's own.
+	const double seconds = c.graphics_frames == 0
+		? 0.0
+		: static_cast<double>(c.graphics_ns) / 1e9 + machine::to_seconds(machine::TicksPerFrame);
 	const double per_second = seconds > 0 ? static_cast<double>(c.graphics_drawn) / seconds : 0.0;
 	const double per_frame = c.graphics_drawn > 0
 		? static_cast<double>(c.graphics_bytes) / static_cast<double>(c.graphics_drawn)
 		: 0.0;
 	std::fprintf(err,
 		"palette-show: stats: size=%dx%d colours=%s frames=%llu drawn=%llu bytes=%llu graphics_frames=%llu"
-		" graphics_drawn=%llu graphics_seconds=%.2f graphics_fps=%.1f graphics_bytes_per_frame=%.0f step_downs=%d\n",
+		" graphics_drawn=%llu graphics_seconds=%.2f graphics_fps=%.1f graphics_bytes_per_frame=%.0f"
+		" step_downs=%d\n",
 		front_end.size().columns, front_end.size().rows, colour_mode_name(front_end.colour_mode()),
 		static_cast<unsigned long long>(c.frames), static_cast<unsigned long long>(c.drawn),
 		static_cast<unsigned long long>(c.bytes), static_cast<unsigned long long>(c.graphics_frames),
@@ -39,8 +43,6 @@ bool available()
 
 int run(const Options& options, machine::ProgramEntry program, std::FILE* err)
 {
-	// Asked before the terminal goes raw: inside tmux this runs tmux.
-	const ColourMode mode = choose_colour_mode(gather_colour_facts(options.colours));
 	std::string error;
 	std::unique_ptr<TerminalSession> session = TerminalSession::open(STDIN_FILENO, STDOUT_FILENO, error);
 	if (!session) {
@@ -48,6 +50,8 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* err)
 			error.c_str());
 		return StatusNoTerminal;
 	}
+	// Neither terminfo nor tmux's answer goes through the terminal: asking in raw mode is fine.
+	const ColourMode mode = choose_colour_mode(gather_colour_facts(options.colours));
 	machine::Machine machine(options.machine);
 	frontends::SteadyTimeSource time;
 	TerminalFrontEnd front_end(*session, options, mode, time);

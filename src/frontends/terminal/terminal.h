@@ -16,6 +16,8 @@ struct Options {
 	bool full_redraw = false;
 	// At the end, print to standard error how many frames went out and how many bytes they took.
 	bool stats = false;
+	// Where to save the keys pressed, as a key script; empty: nowhere.
+	std::string save_keys_path;
 	machine::Config machine;
 };
 

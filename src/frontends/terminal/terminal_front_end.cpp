@@ -138,7 +138,9 @@ void TerminalFrontEnd::read_keys(machine::Machine& machine)
 
 void TerminalFrontEnd::draw(const machine::Frame& frame)
 {
-	if (redraw_ || encoder_.columns() != size_.columns || encoder_.rows() != size_.rows || encoder_.mode() != mode_) {
+	const bool same_screen =
+		encoder_.columns() == size_.columns && encoder_.rows() == size_.rows && encoder_.mode() == mode_;
+	if (redraw_ || !same_screen) {
 		encoder_.reset(size_.columns, size_.rows, mode_);
 		redraw_ = false;
 	}

@@ -52,7 +52,8 @@ struct FrameCounts {
 
 class TerminalFrontEnd : public machine::FrontEnd {
 public:
-	TerminalFrontEnd(TerminalSession& session, const Options& options, ColourMode mode, frontends::TimeSource& time);
+	TerminalFrontEnd(TerminalSession& session, const Options& options, ColourMode mode,
+		frontends::TimeSource& time);
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override;
 	bool key_can_come(machine::Machine& /*machine*/, bool /*blocking*/) override { return true; }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "frontends/record/recorder.h"
 #include "machine/machine.h"
 
 namespace window {
@@ -12,6 +13,10 @@ struct Options {
 	int scale = 0;              // a fixed scale of the monitor size; 0 fits the window
 	bool fullscreen = false;
 	std::string screenshot_directory = ".";
+	// Recording from the start to record.path; the recording key starts and stops others.
+	record::Settings record;
+	// Where to save the keys pressed, as a key script; empty: nowhere.
+	std::string save_keys_path;
 	machine::Config machine;
 };
 

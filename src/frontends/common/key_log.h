@@ -1,0 +1,29 @@
+#pragma once
+// The presses a person made in a live front end, each at the emulated time it reached the
+// machine, saved as a key script: the headless runner then replays the same run exactly.
+
+#include <string>
+#include <vector>
+
+#include "frontends/headless/key_script.h"
+#include "machine/machine.h"
+
+namespace frontends {
+
+class KeyLog {
+public:
+	// Types key into the machine now, and notes it if the log is on.
+	void type(machine::Machine& machine, const machine::KeyPress& key);
+
+	void enable() { enabled_ = true; }
+	const std::vector<headless::ScriptedKey>& keys() const { return keys_; }
+
+	// Writes the script to path, whole or not at all. Empty on success, else one line.
+	std::string save(const std::string& path) const;
+
+private:
+	bool enabled_ = false;
+	std::vector<headless::ScriptedKey> keys_;
+};
+
+} // namespace frontends

@@ -1,0 +1,335 @@
+#include "frontends/record/apng_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+namespace record {
+
+namespace {
+
+// A frame's delay is 500 x frames / 35,043 s, both in 16 bits: at most 131 VGA frames.
+constexpr std::uint64_t MaxFramesPerDelay = 0xFFFF / 500;
+
+constexpr unsigned char Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+void put32(std::string& out, std::uint32_t v)
+{
+	out.push_back(static_cast<char>(v >> 24));
+	out.push_back(static_cast<char>(v >> 16));
+	out.push_back(static_cast<char>(v >> 8));
+	out.push_back(static_cast<char>(v));
+}
+
+void put16(std::string& out, std::uint32_t v)
+{
+	out.push_back(static_cast<char>(v >> 8));
+	out.push_back(static_cast<char>(v));
+}
+
+std::uint8_t paeth(int a, int b, int c)
+{
+	const int p = a + b - c;
+	const int pa = std::abs(p - a);
+	const int pb = std::abs(p - b);
+	const int pc = std::abs(p - c);
+	return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// The sum of a filtered row's bytes read as signed: the usual guess at how well it compresses.
+long cost(const std::uint8_t* bytes, std::size_t n)
+{
+	long sum = 0;
+	for (std::size_t i = 0; i < n; ++i) {
+		sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
+	}
+	return sum;
+}
+
+// One row of n bytes (bpp a pixel) through PNG filter type, against the row above (zeros for
+// the first row).
+void apply_filter(std::uint8_t type, const std::uint8_t* row, const std::uint8_t* above, std::size_t n,
+	std::size_t bpp, std::uint8_t* t)
+{
+	switch (type) {
+	case 0:
+		std::memcpy(t, row, n);
+		break;
+	case 1:
+		for (std::size_t i = 0; i < n; ++i) {
+			t[i] = static_cast<std::uint8_t>(row[i] - (i >= bpp ? row[i - bpp] : 0));
+		}
+		break;
+	case 2:
+		for (std::size_t i = 0; i < n; ++i) {
+			t[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+		}
+		break;
+	case 3:
+		for (std::size_t i = 0; i < n; ++i) {
+			const int a = i >= bpp ? row[i - bpp] : 0;
+			t[i] = static_cast<std::uint8_t>(row[i] - (a + above[i]) / 2);
+		}
+		break;
+	default:
+		for (std::size_t i = 0; i < bpp && i < n; ++i) {
+			t[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+		}
+		for (std::size_t i = bpp; i < n; ++i) {
+			t[i] = static_cast<std::uint8_t>(row[i] - paeth(row[i - bpp], above[i], above[i - bpp]));
+		}
+		break;
+	}
+}
+
+// The filter of the five that costs least for the row, written to out.
+std::uint8_t best_filter(const std::uint8_t* row, const std::uint8_t* above, std::size_t n, std::size_t bpp,
+	std::uint8_t* out, std::vector<std::uint8_t>& trial)
+{
+	trial.resize(n);
+	long best = 0;
+	std::uint8_t chosen = 0;
+	for (std::uint8_t type = 0; type < 5; ++type) {
+		std::uint8_t* t = type == 0 ? out : trial.data();
+		apply_filter(type, row, above, n, bpp, t);
+		const long c = cost(t, n);
+		if (type == 0 || c < best) {
+			best = c;
+			chosen = type;
+			if (type != 0) {
+				std::memcpy(out, t, n);
+			}
+		}
+	}
+	return chosen;
+}
+
+} // namespace
+
+std::optional<std::vector<machine::Rgb>> shown_colours(const Clip& clip, int width, int height)
+{
+	std::vector<machine::Rgb> colours;
+	std::unordered_map<std::uint32_t, std::size_t> seen;
+	std::array<bool, 256> used{};
+	Playback playback(clip, width, height);
+	Picture picture;
+	while (playback.next(picture)) {
+		if (!picture.same_indices) {
+			used.fill(false);
+			const auto count = static_cast<std::size_t>(width * height);
+			for (std::size_t i = 0; i < count; ++i) {
+				used[picture.indices[i]] = true;
+			}
+		}
+		for (std::size_t i = 0; i < used.size(); ++i) {
+			if (used[i] && seen.emplace(pack(picture.colours[i]), colours.size()).second) {
+				colours.push_back(picture.colours[i]);
+				if (colours.size() > 256) {
+					return std::nullopt;
+				}
+			}
+		}
+	}
+	return colours;
+}
+
+ApngWriter::ApngWriter(FileSink& sink, int width, int height, std::vector<machine::Rgb> palette, PixelShape shape,
+	int compression_level)
+	: sink_(sink), width_(width), height_(height), palette_(std::move(palette)),
+	  bytes_per_pixel_(palette_.empty() ? 3 : 1), level_(compression_level), screen_(width, height)
+{
+	sink_.write(Signature, sizeof Signature);
+	std::string header;
+	put32(header, static_cast<std::uint32_t>(width));
+	put32(header, static_cast<std::uint32_t>(height));
+	header.push_back(8);                                  // bits a sample
+	header.push_back(static_cast<char>(palette_.empty() ? 2 : 3)); // true colour or indexed
+	header.append(3, '\0');                               // deflate, adaptive filters, not interlaced
+	chunk("IHDR", header);
+	control_at_ = sink_.size();
+	chunk("acTL", animation_control());
+	if (shape.x != shape.y) {
+		std::string physical;
+		put32(physical, shape.x);
+		put32(physical, shape.y);
+		physical.push_back(0); // the unit is unknown: only the shape counts
+		chunk("pHYs", physical);
+	}
+	for (std::size_t i = 0; i < palette_.size(); ++i) {
+		index_of_.emplace(pack(palette_[i]), static_cast<std::uint8_t>(i));
+	}
+	if (!palette_.empty()) {
+		std::string entries;
+		for (const machine::Rgb& c : palette_) {
+			entries.push_back(static_cast<char>(c.red));
+			entries.push_back(static_cast<char>(c.green));
+			entries.push_back(static_cast<char>(c.blue));
+		}
+		chunk("PLTE", entries);
+	}
+}
+
+void ApngWriter::chunk(const char type[4], const std::string& data)
+{
+	std::string head;
+	put32(head, static_cast<std::uint32_t>(data.size()));
+	head.append(type, 4);
+	uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+	crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+	std::string tail;
+	put32(tail, static_cast<std::uint32_t>(crc));
+	sink_.write(head);
+	sink_.write(data);
+	sink_.write(tail);
+}
+
+std::string ApngWriter::animation_control() const
+{
+	std::string data;
+	put32(data, std::max<std::uint32_t>(frames_written_, 1));
+	put32(data, 0); // play for ever
+	return data;
+}
+
+void ApngWriter::add(const Picture& picture)
+{
+	const Rect rect = screen_.show(picture);
+	indices_changed_ = indices_changed_ || !picture.same_indices;
+	if (rect.w == 0) {
+		pending_.vga_frames += picture.frames;
+		return;
+	}
+	flush();
+	pending_.held = true;
+	pending_.same_structure = !indices_changed_;
+	indices_changed_ = false;
+	pending_.rect = rect;
+	pending_.vga_frames = picture.frames;
+	pending_.pixels.resize(static_cast<std::size_t>(rect.w * rect.h * bytes_per_pixel_));
+	std::uint8_t* out = pending_.pixels.data();
+	if (palette_.empty()) {
+		for (int y = 0; y < rect.h; ++y) {
+			const std::uint32_t* in = screen_.pixels() + static_cast<std::ptrdiff_t>(rect.y + y) * width_ + rect.x;
+			for (int x = 0; x < rect.w; ++x) {
+				*out++ = static_cast<std::uint8_t>(in[x] >> 16);
+				*out++ = static_cast<std::uint8_t>(in[x] >> 8);
+				*out++ = static_cast<std::uint8_t>(in[x]);
+			}
+		}
+		return;
+	}
+	std::array<std::uint8_t, 256> to_palette{};
+	for (std::size_t i = 0; i < 256; ++i) {
+		const auto found = index_of_.find(pack(picture.colours[i]));
+		to_palette[i] = found == index_of_.end() ? 0 : found->second;
+	}
+	for (int y = 0; y < rect.h; ++y) {
+		const std::uint8_t* in = picture.indices + static_cast<std::ptrdiff_t>(rect.y + y) * width_ + rect.x;
+		for (int x = 0; x < rect.w; ++x) {
+			*out++ = to_palette[in[x]];
+		}
+	}
+}
+
+std::string ApngWriter::compress(const Rect& rect, const std::vector<std::uint8_t>& pixels, bool same_structure)
+{
+	const auto row_bytes = static_cast<std::size_t>(rect.w * bytes_per_pixel_);
+	filtered_.resize((row_bytes + 1) * static_cast<std::size_t>(rect.h));
+	zeros_.resize(row_bytes);
+	// While only colours change, the rows' best filters stay what they were: choosing them
+	// again would cost five filterings a row for nothing.
+	const bool reuse = same_structure && filters_rect_ == rect;
+	filters_.resize(static_cast<std::size_t>(rect.h));
+	filters_rect_ = rect;
+	for (int y = 0; y < rect.h; ++y) {
+		const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * row_bytes;
+		const std::uint8_t* above = y > 0 ? row - row_bytes : zeros_.data();
+		std::uint8_t* out = filtered_.data() + static_cast<std::size_t>(y) * (row_bytes + 1);
+		std::uint8_t& filter = filters_[static_cast<std::size_t>(y)];
+		if (!palette_.empty()) {
+			// Indices are no measure of each other: palette images compress best unfiltered.
+			filter = 0;
+			apply_filter(0, row, above, row_bytes, 1, out + 1);
+		} else if (reuse) {
+			apply_filter(filter, row, above, row_bytes, 3, out + 1);
+		} else {
+			filter = best_filter(row, above, row_bytes, 3, out + 1, trial_);
+		}
+		out[0] = filter;
+	}
+	uLongf size = compressBound(static_cast<uLong>(filtered_.size()));
+	std::string out(size, '\0');
+	if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, filtered_.data(), static_cast<uLong>(filtered_.size()),
+			level_)
+		!= Z_OK) {
+		error_ = "APNG compression failed";
+	}
+	out.resize(size);
+	return out;
+}
+
+void ApngWriter::write_frame(
+	const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames, bool same_structure)
+{
+	std::string control;
+	put32(control, sequence_++);
+	put32(control, static_cast<std::uint32_t>(rect.w));
+	put32(control, static_cast<std::uint32_t>(rect.h));
+	put32(control, static_cast<std::uint32_t>(rect.x));
+	put32(control, static_cast<std::uint32_t>(rect.y));
+	put16(control, 500 * vga_frames);
+	put16(control, static_cast<std::uint32_t>(FramesPer500Seconds));
+	control.push_back(0); // leave the frame as it is for the next one to draw on
+	control.push_back(0); // the rectangle replaces what was there
+	chunk("fcTL", control);
+	const std::string data = compress(rect, pixels, same_structure);
+	if (frames_written_ == 0) {
+		chunk("IDAT", data);
+	} else {
+		std::string frame_data;
+		put32(frame_data, sequence_++);
+		frame_data += data;
+		chunk("fdAT", frame_data);
+	}
+	++frames_written_;
+}
+
+void ApngWriter::flush()
+{
+	if (!pending_.held) {
+		return;
+	}
+	pending_.held = false;
+	std::uint64_t frames = pending_.vga_frames;
+	write_frame(pending_.rect, pending_.pixels, static_cast<std::uint32_t>(std::min(frames, MaxFramesPerDelay)),
+		pending_.same_structure);
+	// Longer than one delay can say: the rectangle's first pixel again, as often as it takes.
+	const Rect one{pending_.rect.x, pending_.rect.y, 1, 1};
+	const std::vector<std::uint8_t> pixel(pending_.pixels.begin(), pending_.pixels.begin() + bytes_per_pixel_);
+	while (frames > MaxFramesPerDelay) {
+		frames -= MaxFramesPerDelay;
+		write_frame(one, pixel, static_cast<std::uint32_t>(std::min(frames, MaxFramesPerDelay)), false);
+	}
+}
+
+void ApngWriter::finish()
+{
+	flush();
+	chunk("IEND", {});
+	// The frame count is known only now.
+	std::string control;
+	put32(control, static_cast<std::uint32_t>(animation_control().size()));
+	control += "acTL";
+	const std::string data = animation_control();
+	control += data;
+	uLong crc = crc32(0, reinterpret_cast<const Bytef*>("acTL"), 4);
+	crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+	put32(control, static_cast<std::uint32_t>(crc));
+	sink_.overwrite(control_at_, control);
+}
+
+} // namespace record

@@ -1,0 +1,89 @@
+#pragma once
+// Animated PNG, lossless, every frame at the VGA's own rate: a frame's delay is the fraction
+// 500/35043 s a VGA frame (1/70.086 s exactly) times the frames it stays on screen.
+//
+// All frames of an APNG share one palette, and palette animation changes what the indices
+// mean every frame, so a clip that shows more than 256 colours in all is stored as true
+// colour; one that shows 256 or fewer is indexed with those colours. Each frame after the
+// first stores only the rectangle whose colours changed, drawn over the frame before, and
+// frames that look the same as the one before are merged into one longer frame.
+//
+// libpng as Debian builds it writes no APNG chunks (acTL, fcTL, fdAT), so they are written
+// here by hand: zlib compresses the scanlines and computes the chunks' CRCs.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "frontends/record/clip.h"
+#include "frontends/record/file_sink.h"
+#include "frontends/record/picture.h"
+#include "frontends/record/screen.h"
+
+namespace record {
+
+// The colours a clip shows at width x height, in order of appearance, when there are no
+// more than 256 of them.
+std::optional<std::vector<machine::Rgb>> shown_colours(const Clip& clip, int width, int height);
+
+// The shape of a pixel as PNG records it, pixels per unit in x and y; equal for square.
+struct PixelShape {
+	std::uint32_t x = 1;
+	std::uint32_t y = 1;
+};
+
+class ApngWriter : public PictureWriter {
+public:
+	// palette: the clip's colours for an indexed file; empty for true colour.
+	ApngWriter(FileSink& sink, int width, int height, std::vector<machine::Rgb> palette, PixelShape shape,
+		int compression_level);
+
+	void add(const Picture& picture) override;
+	void finish() override;
+
+	const std::string& error() const { return error_; }
+	// Frames written (fcTL chunks).
+	std::uint32_t frames_written() const { return frames_written_; }
+
+private:
+	void chunk(const char type[4], const std::string& data);
+	std::string animation_control() const;
+	void flush();
+	// same_structure: only colours changed since the frame before.
+	void write_frame(
+		const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames, bool same_structure);
+	std::string compress(const Rect& rect, const std::vector<std::uint8_t>& pixels, bool same_structure);
+
+	FileSink& sink_;
+	int width_;
+	int height_;
+	std::vector<machine::Rgb> palette_;
+	int bytes_per_pixel_;
+	int level_;
+	Screen screen_;
+	std::uint64_t control_at_ = 0; // where acTL is, to fill in the frame count at the end
+	std::uint32_t sequence_ = 0;
+	std::uint32_t frames_written_ = 0;
+	std::string error_;
+	std::unordered_map<std::uint32_t, std::uint8_t> index_of_; // colour to palette entry
+
+	struct Pending {
+		bool held = false;
+		Rect rect;
+		std::vector<std::uint8_t> pixels; // the rectangle's pixels, ready for the filter
+		std::uint64_t vga_frames = 0;
+		bool same_structure = false;
+	};
+	Pending pending_;
+	bool indices_changed_ = false;
+	std::vector<std::uint8_t> filtered_;
+	std::vector<std::uint8_t> trial_;
+	std::vector<std::uint8_t> zeros_;
+	// The filter each row of the last frame took, and that frame's rectangle.
+	std::vector<std::uint8_t> filters_;
+	Rect filters_rect_;
+};
+
+} // namespace record

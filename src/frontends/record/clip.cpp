@@ -1,0 +1,186 @@
+#include "frontends/record/clip.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace record {
+
+namespace {
+
+struct Bounds {
+	int x = 0;
+	int y = 0;
+	int w = 0;
+	int h = 0;
+};
+
+// The smallest rectangle holding every index that differs between a and b (w = 0: none).
+Bounds changed_bounds(const std::uint8_t* a, const std::uint8_t* b, int width, int height)
+{
+	const auto row = [&](const std::uint8_t* p, int y) { return p + static_cast<std::ptrdiff_t>(y) * width; };
+	const auto w = static_cast<std::size_t>(width);
+	int top = 0;
+	while (top < height && std::memcmp(row(a, top), row(b, top), w) == 0) {
+		++top;
+	}
+	if (top == height) {
+		return {};
+	}
+	int bottom = height - 1;
+	while (bottom > top && std::memcmp(row(a, bottom), row(b, bottom), w) == 0) {
+		--bottom;
+	}
+	int left = width;
+	int right = -1;
+	for (int y = top; y <= bottom; ++y) {
+		const std::uint8_t* p = row(a, y);
+		const std::uint8_t* q = row(b, y);
+		int x = 0;
+		while (x < left && p[x] == q[x]) {
+			++x;
+		}
+		left = std::min(left, x);
+		int r = width - 1;
+		while (r > right && p[r] == q[r]) {
+			--r;
+		}
+		right = std::max(right, r);
+	}
+	return {left, top, right - left + 1, bottom - top + 1};
+}
+
+} // namespace
+
+bool Clip::same_text(const machine::Frame& frame) const
+{
+	return last_text_ && frame.mode == machine::VideoMode::Text && *frame.cells == last_cells_
+		&& frame.cursor.row == last_cursor_.row
+		&& frame.cursor.column == last_cursor_.column && frame.cursor.first_line == last_cursor_.first_line
+		&& frame.cursor.last_line == last_cursor_.last_line && frame.cursor_shown == last_cursor_shown_
+		&& frame.blink_shown == last_blink_shown_ && frame.pixel_mask == last_mask_
+		&& frame.colours == pictures_.back().colours;
+}
+
+void Clip::add(const machine::Frame& frame)
+{
+	if (!pictures_.empty() && same_text(frame)) {
+		assert(frame.number == first_number_ + frames_);
+		++frames_;
+		++pictures_.back().frames;
+		return;
+	}
+	last_text_ = frame.mode == machine::VideoMode::Text;
+	if (last_text_) {
+		last_cells_ = *frame.cells;
+		last_cursor_ = frame.cursor;
+		last_cursor_shown_ = frame.cursor_shown;
+		last_blink_shown_ = frame.blink_shown;
+		last_mask_ = frame.pixel_mask;
+	}
+	const int width = frame.width();
+	const int height = frame.height();
+	const auto count = static_cast<std::size_t>(width * height);
+	const std::uint8_t* indices = frame.pixels;
+	if (frame.mode != machine::VideoMode::Graphics || frame.pixel_mask != 0xFF) {
+		incoming_.resize(count);
+		machine::render_indices(frame, incoming_.data());
+		indices = incoming_.data();
+	}
+	if (pictures_.empty()) {
+		first_time_ = frame.time;
+		first_number_ = frame.number;
+	}
+	assert(frame.number == first_number_ + frames_);
+	++frames_;
+
+	const bool same_size = !pictures_.empty() && pictures_.back().width == width && pictures_.back().height == height;
+	Bounds bounds{0, 0, width, height};
+	if (same_size) {
+		bounds = changed_bounds(last_.data(), indices, width, height);
+		if (bounds.w == 0 && pictures_.back().colours == frame.colours) {
+			++pictures_.back().frames;
+			return;
+		}
+	}
+	Stored stored;
+	stored.width = width;
+	stored.height = height;
+	stored.colours = frame.colours;
+	stored.frames = 1;
+	stored.x = bounds.x;
+	stored.y = bounds.y;
+	stored.w = bounds.w;
+	stored.h = bounds.h;
+	stored.changed.resize(static_cast<std::size_t>(bounds.w * bounds.h));
+	for (int y = 0; y < bounds.h; ++y) {
+		std::memcpy(stored.changed.data() + static_cast<std::ptrdiff_t>(y) * bounds.w,
+			indices + static_cast<std::ptrdiff_t>(bounds.y + y) * width + bounds.x, static_cast<std::size_t>(bounds.w));
+	}
+	pictures_.push_back(std::move(stored));
+	last_.assign(indices, indices + count);
+}
+
+Playback::Playback(const Clip& clip, int width, int height) : clip_(clip), width_(width), height_(height)
+{
+	output_.resize(static_cast<std::size_t>(width * height));
+}
+
+void Playback::scale_to_output(int source_w, int source_h)
+{
+	if (mapped_w_ != source_w || mapped_h_ != source_h) {
+		column_of_.resize(static_cast<std::size_t>(width_));
+		row_of_.resize(static_cast<std::size_t>(height_));
+		for (int x = 0; x < width_; ++x) {
+			column_of_[static_cast<std::size_t>(x)] = (2 * x + 1) * source_w / (2 * width_);
+		}
+		for (int y = 0; y < height_; ++y) {
+			row_of_[static_cast<std::size_t>(y)] = (2 * y + 1) * source_h / (2 * height_);
+		}
+		mapped_w_ = source_w;
+		mapped_h_ = source_h;
+	}
+	for (int y = 0; y < height_; ++y) {
+		const std::uint8_t* in = source_.data() + static_cast<std::ptrdiff_t>(row_of_[static_cast<std::size_t>(y)]) * source_w;
+		std::uint8_t* out = output_.data() + static_cast<std::ptrdiff_t>(y) * width_;
+		for (int x = 0; x < width_; ++x) {
+			out[x] = in[column_of_[static_cast<std::size_t>(x)]];
+		}
+	}
+}
+
+bool Playback::next(Picture& picture)
+{
+	if (next_ >= clip_.pictures_.size()) {
+		return false;
+	}
+	const Clip::Stored& stored = clip_.pictures_[next_++];
+	bool changed = stored.w > 0;
+	if (stored.width != source_w_ || stored.height != source_h_) {
+		source_w_ = stored.width;
+		source_h_ = stored.height;
+		source_.assign(static_cast<std::size_t>(source_w_ * source_h_), 0);
+		changed = true;
+	}
+	for (int y = 0; y < stored.h; ++y) {
+		std::memcpy(source_.data() + static_cast<std::ptrdiff_t>(stored.y + y) * source_w_ + stored.x,
+			stored.changed.data() + static_cast<std::ptrdiff_t>(y) * stored.w, static_cast<std::size_t>(stored.w));
+	}
+	picture.width = width_;
+	picture.height = height_;
+	picture.colours = stored.colours.data();
+	picture.frames = stored.frames;
+	picture.same_indices = !changed;
+	if (source_w_ == width_ && source_h_ == height_) {
+		picture.indices = source_.data();
+	} else {
+		// Only the colours changed: the scaled indices still stand.
+		if (changed) {
+			scale_to_output(source_w_, source_h_);
+		}
+		picture.indices = output_.data();
+	}
+	return true;
+}
+
+} // namespace record

@@ -1,0 +1,223 @@
+#include "frontends/record/gif_writer.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace record {
+
+namespace {
+
+// The longest delay one frame can carry: 16 bits of hundredths.
+constexpr std::uint64_t MaxDelayCs = 0xFFFF;
+
+int write_to_sink(GifFileType* gif, const GifByteType* data, int length)
+{
+	auto* sink = static_cast<FileSink*>(gif->UserData);
+	sink->write(data, static_cast<std::size_t>(length));
+	return sink->failed() ? 0 : length;
+}
+
+// giflib keeps the colours it is given; one map per call, freed after.
+ColorMapObject* make_map(const std::vector<machine::Rgb>& colours)
+{
+	std::vector<GifColorType> entries(colours.size());
+	for (std::size_t i = 0; i < colours.size(); ++i) {
+		entries[i] = {colours[i].red, colours[i].green, colours[i].blue};
+	}
+	return GifMakeMapObject(static_cast<int>(entries.size()), entries.data());
+}
+
+} // namespace
+
+std::uint64_t clip_centiseconds(std::uint64_t vga_frames)
+{
+	// A VGA frame lasts 50,000 / 35,043 hundredths.
+	return (vga_frames * 100'000 + FramesPer500Seconds) / (2 * FramesPer500Seconds);
+}
+
+GifWriter::GifWriter(FileSink& sink, int width, int height, std::uint64_t total_frames, int frame_cs)
+	: sink_(sink), width_(width), height_(height), total_cs_(clip_centiseconds(total_frames)), frame_cs_(frame_cs),
+	  slots_(std::max<std::uint64_t>(1, total_cs_ / static_cast<std::uint64_t>(frame_cs))), screen_(width, height)
+{
+}
+
+GifWriter::~GifWriter()
+{
+	if (gif_ != nullptr) {
+		int error = 0;
+		EGifCloseFile(gif_, &error);
+	}
+}
+
+std::uint64_t GifWriter::boundary(std::uint64_t slot) const
+{
+	return slot < slots_ ? slot * static_cast<std::uint64_t>(frame_cs_) : total_cs_;
+}
+
+std::uint64_t GifWriter::sample(std::uint64_t slot) const
+{
+	// The middle of the slot, in VGA frames: (a + b) / 2 hundredths times 35,043 / 50,000.
+	return (boundary(slot) + boundary(slot + 1)) * FramesPer500Seconds / 100'000;
+}
+
+void GifWriter::check(int result, const char* what)
+{
+	if (result == GIF_ERROR && error_.empty()) {
+		error_ = sink_.failed() ? "" : std::string("GIF ") + what + " failed: " + GifErrorString(gif_->Error);
+	}
+}
+
+void GifWriter::add(const Picture& picture)
+{
+	const std::uint64_t end = frame_at_ + picture.frames;
+	while (next_slot_ < slots_ && sample(next_slot_) < end) {
+		emit(picture, boundary(next_slot_ + 1) - boundary(next_slot_));
+		++next_slot_;
+	}
+	frame_at_ = end;
+}
+
+void GifWriter::emit(const Picture& picture, std::uint64_t delay_cs)
+{
+	const Rect rect = screen_.show(picture, &changed_);
+	if (rect.w == 0) {
+		pending_.delay_cs += delay_cs;
+		return;
+	}
+	if (gif_ == nullptr) {
+		open(picture.colours);
+	}
+	flush();
+	pending_.held = true;
+	pending_.rect = rect;
+	pending_.indices.resize(static_cast<std::size_t>(rect.w * rect.h));
+	for (int y = 0; y < rect.h; ++y) {
+		std::memcpy(pending_.indices.data() + static_cast<std::ptrdiff_t>(y) * rect.w,
+			picture.indices + static_cast<std::ptrdiff_t>(rect.y + y) * width_ + rect.x,
+			static_cast<std::size_t>(rect.w));
+	}
+	pending_.colours.assign(picture.colours, picture.colours + 256);
+	pending_.delay_cs = delay_cs;
+	pending_.transparent = -1;
+	if (std::getenv("GIF_MERGE")) {
+		std::array<std::uint8_t, 256> canonical{};
+		for (std::size_t i = 0; i < 256; ++i) {
+			canonical[i] = static_cast<std::uint8_t>(i);
+			for (std::size_t j = 0; j < i; ++j) {
+				if (picture.colours[j] == picture.colours[i]) {
+					canonical[i] = static_cast<std::uint8_t>(j);
+					break;
+				}
+			}
+		}
+		for (auto& p : pending_.indices) {
+			p = canonical[p];
+		}
+	}
+	if (std::getenv("GIF_TRANS")) {
+		std::array<bool, 256> used{};
+		std::size_t unchanged = 0;
+		for (int y = 0; y < rect.h; ++y) {
+			for (int x = 0; x < rect.w; ++x) {
+				const std::size_t i = static_cast<std::size_t>((rect.y + y) * width_ + rect.x + x);
+				used[pending_.indices[static_cast<std::size_t>(y * rect.w + x)]] = true;
+				unchanged += changed_[i] == 0 ? 1u : 0u;
+			}
+		}
+		int t = -1;
+		for (int i = 255; i >= 0; --i) {
+			if (!used[static_cast<std::size_t>(i)]) {
+				t = i;
+				break;
+			}
+		}
+		if (t >= 0 && unchanged > 0) {
+			pending_.transparent = t;
+			for (int y = 0; y < rect.h; ++y) {
+				for (int x = 0; x < rect.w; ++x) {
+					const std::size_t i = static_cast<std::size_t>((rect.y + y) * width_ + rect.x + x);
+					if (changed_[i] == 0) {
+						pending_.indices[static_cast<std::size_t>(y * rect.w + x)] = static_cast<std::uint8_t>(t);
+					}
+				}
+			}
+		}
+	}
+}
+
+void GifWriter::open(const machine::Rgb* colours)
+{
+	int error = 0;
+	gif_ = EGifOpen(&sink_, write_to_sink, &error);
+	if (gif_ == nullptr) {
+		error_ = std::string("GIF set-up failed: ") + GifErrorString(error);
+		return;
+	}
+	EGifSetGifVersion(gif_, true);
+	global_.assign(colours, colours + 256);
+	ColorMapObject* map = make_map(global_);
+	check(EGifPutScreenDesc(gif_, width_, height_, 8, 0, map), "header");
+	GifFreeMapObject(map);
+	// Loop for ever, as players do with a clip.
+	static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+	static const GifByteType loop[] = {1, 0, 0};
+	check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE), "loop");
+	check(EGifPutExtensionBlock(gif_, sizeof netscape, netscape), "loop");
+	check(EGifPutExtensionBlock(gif_, sizeof loop, loop), "loop");
+	check(EGifPutExtensionTrailer(gif_), "loop");
+}
+
+void GifWriter::put_image(const Rect& rect, const std::uint8_t* indices, const std::vector<machine::Rgb>& colours,
+	std::uint16_t delay_cs, int transparent)
+{
+	GraphicsControlBlock control{};
+	control.DisposalMode = DISPOSE_DO_NOT;
+	control.UserInputFlag = false;
+	control.DelayTime = delay_cs;
+	control.TransparentColor = transparent;
+	GifByteType extension[4];
+	const auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
+	check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, length, extension), "frame");
+	ColorMapObject* map = colours == global_ ? nullptr : make_map(colours);
+	check(EGifPutImageDesc(gif_, rect.x, rect.y, rect.w, rect.h, false, map), "frame");
+	if (map != nullptr) {
+		GifFreeMapObject(map);
+	}
+	check(EGifPutLine(gif_, const_cast<GifPixelType*>(indices), rect.w * rect.h), "frame");
+}
+
+void GifWriter::flush()
+{
+	if (!pending_.held || gif_ == nullptr || !error_.empty()) {
+		return;
+	}
+	pending_.held = false;
+	std::uint64_t delay = pending_.delay_cs;
+	put_image(pending_.rect, pending_.indices.data(), pending_.colours,
+		static_cast<std::uint16_t>(std::min(delay, MaxDelayCs)), pending_.transparent);
+	// Longer than one frame can say: the same pixel again, as often as it takes.
+	while (delay > MaxDelayCs && error_.empty()) {
+		delay -= MaxDelayCs;
+		const Rect one{pending_.rect.x, pending_.rect.y, 1, 1};
+		put_image(one, pending_.indices.data(), pending_.colours, static_cast<std::uint16_t>(std::min(delay, MaxDelayCs)),
+			-1);
+	}
+}
+
+void GifWriter::finish()
+{
+	flush();
+	if (gif_ != nullptr) {
+		int error = 0;
+		if (EGifCloseFile(gif_, &error) == GIF_ERROR && error_.empty() && !sink_.failed()) {
+			error_ = std::string("GIF end failed: ") + GifErrorString(error);
+		}
+		gif_ = nullptr;
+	}
+}
+
+} // namespace record

@@ -1,0 +1,77 @@
+#pragma once
+// GIF: every frame with its own exact colours. GIF counts time in hundredths of a second and
+// players show frames of under 2/100 s far too slowly, so the VGA's 70.086 frames a second
+// are sampled on a grid of frame_cs hundredths (2 by default, 50 a second): each GIF frame
+// shows the VGA frame on screen at the middle of its slot. The slots are whole hundredths
+// from the start of the clip; the last one takes the remainder, so the delays add up to the
+// clip's length rounded to 1/100 s and no rounding piles up. Frames that look the same as the
+// one before are merged into one longer frame, and a frame stores only the rectangle whose
+// colours changed, with a local colour table only where the colours differ from the first
+// frame's.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontends/record/file_sink.h"
+#include "frontends/record/picture.h"
+#include "frontends/record/screen.h"
+
+struct GifFileType;
+
+namespace record {
+
+// The clip's length in hundredths of a second, to the nearest.
+std::uint64_t clip_centiseconds(std::uint64_t vga_frames);
+
+class GifWriter : public PictureWriter {
+public:
+	// total_frames: VGA frames in the whole clip, which lays out the slots.
+	GifWriter(FileSink& sink, int width, int height, std::uint64_t total_frames, int frame_cs);
+	~GifWriter() override;
+	GifWriter(const GifWriter&) = delete;
+	GifWriter& operator=(const GifWriter&) = delete;
+
+	void add(const Picture& picture) override;
+	void finish() override;
+
+	// What giflib reported, if anything failed.
+	const std::string& error() const { return error_; }
+
+private:
+	std::uint64_t boundary(std::uint64_t slot) const;
+	std::uint64_t sample(std::uint64_t slot) const;
+	void emit(const Picture& picture, std::uint64_t delay_cs);
+	void open(const machine::Rgb* colours);
+	void flush();
+	void put_image(const Rect& rect, const std::uint8_t* indices, const std::vector<machine::Rgb>& colours,
+		std::uint16_t delay_cs, int transparent);
+	void check(int result, const char* what);
+
+	FileSink& sink_;
+	int width_;
+	int height_;
+	std::uint64_t total_cs_;
+	int frame_cs_;
+	std::uint64_t slots_;
+	std::uint64_t next_slot_ = 0;
+	std::uint64_t frame_at_ = 0; // VGA frames before the picture being added
+	Screen screen_;
+	GifFileType* gif_ = nullptr;
+	std::vector<machine::Rgb> global_;
+	std::string error_;
+
+	// The frame written last is held until the next one shows its length.
+	struct Pending {
+		bool held = false;
+		Rect rect;
+		std::vector<std::uint8_t> indices;
+		std::vector<machine::Rgb> colours;
+		std::uint64_t delay_cs = 0;
+		int transparent = -1; // the index that leaves the pixel as it was, if any
+	};
+	std::vector<std::uint8_t> changed_;
+	Pending pending_;
+};
+
+} // namespace record

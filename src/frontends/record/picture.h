@@ -1,0 +1,31 @@
+#pragma once
+// A picture as the writers of each format get it: indices through 256 colours, on screen for
+// a whole number of VGA frames. The VGA shows 35,043 frames every 500 seconds (70.086 Hz).
+
+#include <cstdint>
+
+#include "machine/vga/dac.h"
+
+namespace record {
+
+constexpr std::uint64_t FramesPer500Seconds = 35'043;
+
+struct Picture {
+	int width = 0;
+	int height = 0;
+	const std::uint8_t* indices = nullptr; // width x height, row by row
+	const machine::Rgb* colours = nullptr; // 256 entries, 8 bits a component
+	std::uint32_t frames = 0;              // how many VGA frames it stays on screen
+	bool same_indices = false;             // the indices are those of the picture before
+};
+
+// One format's encoder: takes the pictures of a clip in order, all of one size.
+class PictureWriter {
+public:
+	virtual ~PictureWriter() = default;
+	virtual void add(const Picture& picture) = 0;
+	// After the last picture.
+	virtual void finish() = 0;
+};
+
+} // namespace record

@@ -1,0 +1,234 @@
+#include "frontends/web/page_front_end.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "frontends/common/pacer.h"
+#include "frontends/common/seconds.h"
+#include "frontends/web/keymap.h"
+
+namespace web {
+
+namespace {
+
+// The pacer's clock and sleep are the page's.
+class PageTime : public frontends::TimeSource {
+public:
+	explicit PageTime(Page& page) : page_(page) {}
+	Nanoseconds now() override { return page_.now_ns(); }
+	void sleep_until(Nanoseconds t) override { page_.sleep_until(t); }
+
+private:
+	Page& page_;
+};
+
+constexpr int MaxPixels = machine::TextColumns * machine::CellWidth * machine::TextRows * machine::CellHeight;
+
+class PageFrontEnd : public machine::FrontEnd {
+public:
+	PageFrontEnd(const Options& options, Page& page) : options_(options), page_(page), time_(page), pacer_(time_)
+	{
+		std::sort(pauses_.begin(), pauses_.end());
+	}
+
+	void frame(machine::Machine& machine, const machine::Frame& frame) override
+	{
+		pacer_.wait_until(frame.time);
+		take_input(machine);
+		keep(frame);
+		const machine::Ticks next = machine::frame_start(frame.number + 1);
+		bool pause_point = false;
+		while (next_pause_ < pauses_.size() && pauses_[next_pause_] < next) {
+			pause_point = true;
+			++next_pause_;
+		}
+		if (pause_point || pause_requested_) {
+			pause(machine);
+		}
+	}
+
+	void console(machine::Machine&, std::string_view bytes) override { page_.console(bytes); }
+
+	bool key_can_come(machine::Machine&, bool blocking) override { return !options_.scripted || !blocking; }
+
+private:
+	void take_input(machine::Machine& machine)
+	{
+		while (const auto input = page_.next_input()) {
+			handle(machine, *input);
+		}
+	}
+
+	// Returns true when the input ends a pause.
+	bool handle(machine::Machine& machine, const PageInput& input)
+	{
+		if (input.kind == PageInput::Kind::Resume) {
+			return true;
+		}
+		const MappedKey mapped = map_key(input.code, input.key, input.modifiers);
+		if (paused_) {
+			// The pause ends at the next key and keeps it for itself, as a PC's BIOS does.
+			return !mapped.modifier;
+		}
+		switch (mapped.host) {
+		case HostKey::Pause:
+			pause_requested_ = true;
+			return false;
+		case HostKey::FastForward:
+			pacer_.set_speed(pacer_.speed() == 1 ? FastForward : 1);
+			page_.speed(pacer_.speed());
+			return false;
+		case HostKey::None:
+			break;
+		}
+		if (mapped.press && !options_.scripted) {
+			machine.type_key(*mapped.press, machine.now());
+		}
+		return false;
+	}
+
+	void pause(machine::Machine& machine)
+	{
+		pause_requested_ = false;
+		paused_ = true;
+		page_.paused(true);
+		bool resumed = false;
+		while (!resumed) {
+			page_.wait_for_input();
+			while (!resumed) {
+				const auto input = page_.next_input();
+				if (!input) {
+					break;
+				}
+				resumed = handle(machine, *input);
+			}
+		}
+		paused_ = false;
+		page_.paused(false);
+		// Keys that came with the resume go to the PC; the time paused is not made up.
+		take_input(machine);
+		pacer_.restart();
+	}
+
+	// Hands the page the frame's picture, drawn again only when something on it changed.
+	void keep(const machine::Frame& frame)
+	{
+		const bool graphics = frame.mode == machine::VideoMode::Graphics;
+		const bool same_screen = have_last_ && graphics == last_graphics_ && frame.colours == last_colours_
+			&& frame.pixel_mask == last_mask_
+			&& (graphics ? std::memcmp(frame.pixels, last_pixels_.data(), last_pixels_.size()) == 0
+						 : *frame.cells == last_cells_ && frame.cursor_shown == last_cursor_shown_
+					  && frame.blink_shown == last_blink_shown_ && frame.cursor.row == last_cursor_.row
+					  && frame.cursor.column == last_cursor_.column
+					  && frame.cursor.first_line == last_cursor_.first_line
+					  && frame.cursor.last_line == last_cursor_.last_line);
+		const int width = frame.width();
+		const int height = frame.height();
+		if (!same_screen) {
+			remember(frame);
+			const auto count = static_cast<std::size_t>(width * height);
+			machine::render_indices(frame, indices_.data());
+			for (std::size_t i = 0; i < count; ++i) {
+				const machine::Rgb& c = frame.colours[indices_[i]];
+				std::uint8_t* out = rgba_.data() + i * 4;
+				out[0] = c.red;
+				out[1] = c.green;
+				out[2] = c.blue;
+				out[3] = 0xFF;
+			}
+		}
+		page_.show(Picture{rgba_.data(), width, height, frame.number, frame.time, !same_screen, graphics});
+	}
+
+	void remember(const machine::Frame& frame)
+	{
+		have_last_ = true;
+		last_graphics_ = frame.mode == machine::VideoMode::Graphics;
+		last_colours_ = frame.colours;
+		last_mask_ = frame.pixel_mask;
+		if (last_graphics_) {
+			std::memcpy(last_pixels_.data(), frame.pixels, last_pixels_.size());
+		} else {
+			last_cells_ = *frame.cells;
+			last_cursor_ = frame.cursor;
+			last_cursor_shown_ = frame.cursor_shown;
+			last_blink_shown_ = frame.blink_shown;
+		}
+	}
+
+	const Options& options_;
+	Page& page_;
+	PageTime time_;
+	frontends::Pacer pacer_;
+	std::vector<machine::Ticks> pauses_ = options_.pauses;
+	std::size_t next_pause_ = 0;
+	bool pause_requested_ = false;
+	bool paused_ = false;
+
+	std::array<std::uint8_t, MaxPixels> indices_{};
+	std::array<std::uint8_t, MaxPixels * 4> rgba_{};
+	bool have_last_ = false;
+	bool last_graphics_ = false;
+	std::array<machine::Rgb, 256> last_colours_{};
+	std::uint8_t last_mask_ = 0;
+	std::array<std::uint8_t, machine::GraphicsWidth * machine::GraphicsHeight> last_pixels_{};
+	machine::TextCells last_cells_{};
+	machine::Cursor last_cursor_;
+	bool last_cursor_shown_ = false;
+	bool last_blink_shown_ = false;
+};
+
+bool is_separator(char c)
+{
+	return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace
+
+std::variant<Options, std::string> parse_options(bool has_keys, std::string_view keys, std::string_view pauses)
+{
+	Options options;
+	options.scripted = has_keys;
+	if (has_keys) {
+		auto parsed = headless::parse_key_script(keys);
+		if (const auto* error = std::get_if<headless::ScriptError>(&parsed)) {
+			return "bad key script item '" + error->item + "': " + error->reason;
+		}
+		options.keys = std::get<std::vector<headless::ScriptedKey>>(std::move(parsed));
+	}
+	std::size_t i = 0;
+	while (i < pauses.size()) {
+		if (is_separator(pauses[i])) {
+			++i;
+			continue;
+		}
+		std::size_t end = i;
+		while (end < pauses.size() && !is_separator(pauses[end])) {
+			++end;
+		}
+		const std::string_view item = pauses.substr(i, end - i);
+		const auto at = frontends::parse_seconds(item);
+		if (!at) {
+			return "bad pause time '" + std::string(item) + "': expected seconds, e.g. 4.5";
+		}
+		options.pauses.push_back(*at);
+		i = end;
+	}
+	return options;
+}
+
+machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry program)
+{
+	machine::Machine machine(options.machine);
+	// About 1.5 MB of picture buffers: on the heap, not the stack.
+	auto front_end = std::make_unique<PageFrontEnd>(options, page);
+	machine.set_front_end(front_end.get());
+	for (const headless::ScriptedKey& key : options.keys) {
+		machine.type_key(key.key, key.at);
+	}
+	return machine.run(program);
+}
+
+} // namespace web

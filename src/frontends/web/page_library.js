@@ -1,0 +1,53 @@
+// The page's side of the C++ front end (browser_page.cpp): each function hands its call to
+// the page's script (page.js), which sets Module.page before the program starts.
+
+mergeInto(LibraryManager.library, {
+	// Suspends the program until the page's first animation frame at or after due (ms on
+	// performance.now()'s clock).
+	page_sleep_until__deps: ['$Asyncify'],
+	page_sleep_until: function(due) {
+		return Asyncify.handleSleep(function(wakeUp) {
+			Module['page'].sleepUntil(due, wakeUp);
+		});
+	},
+
+	// Suspends the program until input is waiting.
+	page_wait_for_input__deps: ['$Asyncify'],
+	page_wait_for_input: function() {
+		return Asyncify.handleSleep(function(wakeUp) {
+			Module['page'].waitForInput(wakeUp);
+		});
+	},
+
+	// The oldest input into code and key (UTF-8); returns kind << 8 | modifiers, or -1.
+	page_next_input: function(code, codeSize, key, keySize) {
+		var input = Module['page'].nextInput();
+		if (!input) {
+			return -1;
+		}
+		stringToUTF8(input.code, code, codeSize);
+		stringToUTF8(input.key, key, keySize);
+		return (input.resume ? 1 : 0) << 8 | input.modifiers;
+	},
+
+	page_show: function(rgba, width, height, number, time, changed, graphics) {
+		Module['page'].show(changed ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null, width, height,
+			number, time, graphics !== 0);
+	},
+
+	page_console: function(bytes, length) {
+		Module['page'].console(HEAPU8.slice(bytes, bytes + length));
+	},
+
+	page_paused: function(on) {
+		Module['page'].paused(on !== 0);
+	},
+
+	page_speed: function(times) {
+		Module['page'].speed(times);
+	},
+
+	page_ended: function(status, reason, message) {
+		Module['page'].ended(status, UTF8ToString(reason), UTF8ToString(message));
+	},
+});
