@@ -2,8 +2,8 @@
 # The terminal front end in tmux, as a person at a terminal would use it, at two sizes: the
 # opening text exactly and the cursor at its end, coloured cells during the show, the closing
 # text exactly, the exit status, and the terminal put back (main screen, cursor shown, the
-# same stty settings) after a normal end, after Ctrl-C, after SIGTERM and across a Ctrl-Z
-# suspension. Every wait is on what the pane shows, with generous bounds, so a loaded machine
+# same stty settings) after a normal end, after Ctrl-C, after SIGTERM, after SIGHUP, across a
+# Ctrl-Z suspension and across resizing. Every wait is on what the pane shows, with generous bounds, so a loaded machine
 # only makes it slower.
 #
 #   terminal_e2e.sh PALETTE_SHOW_EXECUTABLE
@@ -57,6 +57,10 @@ pane_shows() {
 # cursor column, row, whether it is shown, whether the alternate screen is on.
 pane_state() {
 	tm display-message -p -t e2e '#{cursor_x} #{cursor_y} #{cursor_flag} #{alternate_on}'
+}
+
+pane_is_blank_of_colour() {
+	! pane_has_colour
 }
 
 main_screen_back() {
@@ -206,6 +210,24 @@ run_at_size() {
 	[ "$(pane_state | cut -d' ' -f4)" = "1" ] || fail "resumed off the alternate screen"
 	kill -TERM "$(cat "$work/pid")"
 	check_ended 143
+
+	# Resized mid-show, smaller and back: the picture is laid out afresh each time, below the
+	# minimum size a message stands in for it; then SIGHUP ends the run with the terminal
+	# put back.
+	if [ "$width" = 80 ]; then
+		rm -f "$work/status" "$work/stty.after" "$work/stderr"
+		type_line "$(and_collect "sh -c 'echo \$\$ >$work/pid; exec \"\$0\" --terminal 2>$work/stderr' $exe")"
+		wait_for 60 pane_shows "Have fun......" || fail "no opening text"
+		tm send-keys -t e2e Enter
+		wait_for 60 pane_has_colour || fail "no coloured cells after Enter"
+		tm resize-window -t e2e -x 12 -y 4
+		wait_for 60 pane_is_blank_of_colour || fail "a picture still drawn in a 12x4 terminal"
+		tm resize-window -t e2e -x 100 -y 30
+		wait_for 60 pane_has_colour || fail "no picture after growing to 100x30"
+		kill -HUP "$(cat "$work/pid")"
+		check_ended 129
+		tm resize-window -t e2e -x "$width" -y "$height"
+	fi
 
 	tm kill-server
 }
