@@ -4,8 +4,12 @@
 
 namespace {
 
+// A write of no bytes would truncate standard output where it stands, were it a file.
 void write_stdout(const char* text, std::uint16_t length)
 {
+	if (length == 0) {
+		return;
+	}
 	std::uint16_t ax = 0x4000;
 	asm volatile("int $0x21" : "+a"(ax) : "b"(std::uint16_t{1}), "c"(length), "d"(text) : "memory", "cc");
 }

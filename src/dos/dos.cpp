@@ -33,7 +33,10 @@ bool close_file(int handle)
 {
 	std::uint16_t ax = 0x3E00;
 	bool failed;
-	asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "b"(static_cast<std::uint16_t>(handle)) : "memory");
+	asm volatile("int $0x21"
+		: "+a"(ax), "=@ccc"(failed)
+		: "b"(static_cast<std::uint16_t>(handle))
+		: "memory");
 	return !failed;
 }
 

@@ -222,7 +222,8 @@ Reduced reduce(std::uint64_t bits)
 	for (int k = 0; k < WindowLimbs; ++k) {
 		window[k] = two_over_pi_bits(first + 32 * (WindowLimbs - 1 - k));
 	}
-	const std::uint32_t m[2] = {static_cast<std::uint32_t>(significand), static_cast<std::uint32_t>(significand >> 32)};
+	const std::uint32_t m[2] = {
+		static_cast<std::uint32_t>(significand), static_cast<std::uint32_t>(significand >> 32)};
 	constexpr int ProductLimbs = WindowLimbs + 2;
 	std::uint32_t product[ProductLimbs] = {};
 	for (int i = 0; i < 2; ++i) {

@@ -1,9 +1,9 @@
 #pragma once
 // Sine and cosine of a double, in integer arithmetic. The argument is reduced modulo pi / 2
 // with enough bits of 2 / pi for any double, and the series is summed in 160-bit fixed point,
-// so the results are the correctly rounded values (to nearest) but for arguments within about
-// 2^-45 of an ulp of a tie, which no double is known to come that close to. Infinities and
-// NaNs give a quiet NaN.
+// which keeps at least 98 significant bits even for the double nearest a multiple of pi / 2.
+// The result is the correctly rounded one (to nearest) unless the exact value lies within
+// about 2^-45 ulp of halfway between two doubles. Infinities and NaNs give a quiet NaN.
 
 #include "dos/soft_float.h"
 

@@ -313,7 +313,8 @@ typename F::U from_int(std::int32_t value)
 		return 0;
 	}
 	const bool negative = value < 0;
-	const std::uint32_t magnitude = negative ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+	const auto bits = static_cast<std::uint32_t>(value);
+	const std::uint32_t magnitude = negative ? 0U - bits : bits;
 	const int top = 31 - std::countl_zero(magnitude);
 	// The magnitude with its leading bit at P + 2.
 	U significand;
@@ -394,7 +395,8 @@ Double widen(Single a)
 	const std::uint64_t sign = std::uint64_t{a.bits & F32::SignBit} << 32;
 	const std::uint32_t magnitude = a.bits & F32::MagnitudeMask;
 	if (magnitude > F32::Infinity) {
-		return {sign | F64::Infinity | F64::QuietBit | (std::uint64_t{magnitude & F32::FractionMask} << extra)};
+		const std::uint64_t payload = std::uint64_t{magnitude & F32::FractionMask} << extra;
+		return {sign | F64::Infinity | F64::QuietBit | payload};
 	}
 	if (magnitude == F32::Infinity) {
 		return {sign | F64::Infinity};

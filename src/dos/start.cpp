@@ -5,8 +5,6 @@
 // run in real mode (operand and address size prefixes), so every offset it forms must stay
 // below 10000h: code, data, .bss and the stack all share the one 64 KiB segment.
 
-#include <cstdint>
-
 #include "dos/dos.h"
 
 extern "C" {
@@ -21,11 +19,13 @@ extern void (*const __init_array_end[])();
 
 int main();
 
-// The entry point, first in the file. The word at PSP:0002 is the segment just past the
-// memory DOS gave the program; with less than 64 KiB the stack would overwrite something
-// else, so the program stops with a message. Otherwise: one segment for code, data and stack
-// (the stack from the top of it down, its upper half of ESP zero as 32-bit addressing needs),
-// FS on the frame buffer at A000h, the direction flag clear as compiled code expects.
+// The entry point, first in the file, in 8086 code up to the checks. An 8086 or 80186 keeps
+// bits 12-15 of FLAGS set, an 80286 in real mode keeps them clear; only a 386 or later runs
+// the rest. The word at PSP:0002 is the segment just past the memory DOS gave the program;
+// with less than 64 KiB the stack would overwrite something else. Either way the program
+// stops with a message and exit code 1. Then: one segment for code, data and stack (the
+// stack from the top of it down, the upper half of ESP zero as 32-bit addressing needs), FS
+// on the frame buffer at A000h, the direction flag clear as compiled code expects.
 asm(R"(
 	.code16
 	.section .text.start, "ax", @progbits
@@ -34,16 +34,36 @@ _start:
 	movw %cs, %ax
 	movw %ax, %ds
 	movw %ax, %es
-	movw 2, %dx
-	subw %ax, %dx
-	cmpw $0x1000, %dx
-	jae 1f
+	movw $no_386, %dx
+	pushfw
+	popw %cx
+	movw %cx, %ax
+	andw $0x0FFF, %ax
+	pushw %ax
+	popfw
+	pushfw
+	popw %ax
+	andw $0xF000, %ax
+	cmpw $0xF000, %ax
+	je 2f
+	movw %cx, %ax
+	orw $0x7000, %ax
+	pushw %ax
+	popfw
+	pushfw
+	popw %ax
+	pushw %cx
+	popfw
+	testw $0x7000, %ax
+	jz 2f
 	movw $no_memory, %dx
-	movb $0x09, %ah
-	int $0x21
-	movw $0x4C01, %ax
-	int $0x21
-1:
+	movw 2, %ax
+	movw %cs, %bx
+	subw %bx, %ax
+	cmpw $0x1000, %ax
+	jb 2f
+
+	movw %cs, %ax
 	cli
 	movw %ax, %ss
 	xorl %esp, %esp
@@ -53,7 +73,15 @@ _start:
 	movw %ax, %fs
 	calll dos_start
 
+2:
+	movb $0x09, %ah
+	int $0x21
+	movw $0x4C01, %ax
+	int $0x21
+
 	.section .rodata.start, "a", @progbits
+no_386:
+	.ascii "palette-show needs a 386 or later.\r\n$"
 no_memory:
 	.ascii "Not enough memory: palette-show needs 64 KiB.\r\n$"
 )");

@@ -19,4 +19,5 @@ set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -Xclang -target-feature -Xclang +soft
 -fno-threadsafe-statics -ffunction-sections -fdata-sections")
 
 set(CMAKE_CXX_LINK_EXECUTABLE
-	"<CMAKE_LINKER> -m elf_i386 --oformat=binary --gc-sections <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+	"<CMAKE_LINKER> -m elf_i386 --oformat=binary --gc-sections <LINK_FLAGS> <OBJECTS> \
+-o <TARGET> <LINK_LIBRARIES>")

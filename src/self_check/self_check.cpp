@@ -53,7 +53,8 @@ void upload_and_record(const Palette& pal)
 	record_dac();
 }
 
-// Ten rows at a time: the frame buffer is in a segment of its own.
+// DOS writes files from the program's own segment, and the frame buffer is in a segment of
+// its own: it goes out through this buffer, ten rows at a time.
 std::uint8_t rows[ScreenWidth * 10];
 
 void save_frame(const char* name)
@@ -69,8 +70,8 @@ void save_frame(const char* name)
 	close();
 }
 
-// Two patterns with every entry different; the second has levels above 63, which the DAC
-// drops the top bits of.
+// Palettes to start from: levels 0..63 with every entry different, and bytes of 0..255, of
+// which the DAC keeps the low six bits.
 void fill_levels(Palette& pal)
 {
 	for (int e = 0; e < PaletteEntries; ++e) {
@@ -180,6 +181,7 @@ void check_palettes()
 	cross_fade(levels, fire);
 	record_dac();
 	black_palette();
+	record_dac();
 	copy_palette(read_back, work);
 	cross_fade(bands, work);
 	record_dac();

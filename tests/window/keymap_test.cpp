@@ -99,16 +99,5 @@ TEST(Keymap, PrintableKeysComeAsTextWithTheirScanCode)
 	EXPECT_EQ(pc_scan_code(SDL_SCANCODE_APPLICATION), 0);
 }
 
-TEST(Keymap, TextIsTypedInCodePage437)
-{
-	EXPECT_EQ(cp437_character('a'), 'a');
-	EXPECT_EQ(cp437_character(0x00E9), 0x82) << "e acute";
-	EXPECT_EQ(cp437_character(0x00DF), 0xE1) << "sharp s";
-	EXPECT_EQ(cp437_character(0x00A3), 0x9C) << "pound sign";
-	EXPECT_EQ(cp437_character(0x2591), 0xB0) << "light shade";
-	EXPECT_FALSE(cp437_character(0x20AC).has_value()) << "no euro sign";
-	EXPECT_FALSE(cp437_character(0x07).has_value());
-}
-
 } // namespace
 } // namespace window

@@ -20,6 +20,10 @@ Bounds changed_bounds(const std::uint8_t* a, const std::uint8_t* b, int width, i
 {
 	const auto row = [&](const std::uint8_t* p, int y) { return p + static_cast<std::ptrdiff_t>(y) * width; };
 	const auto w = static_cast<std::size_t>(width);
+	// Palette animation leaves the indices alone: one comparison of the whole says so.
+	if (std::memcmp(a, b, w * static_cast<std::size_t>(height)) == 0) {
+		return {};
+	}
 	int top = 0;
 	while (top < height && std::memcmp(row(a, top), row(b, top), w) == 0) {
 		++top;
@@ -117,8 +121,15 @@ void Clip::add(const machine::Frame& frame)
 		std::memcpy(stored.changed.data() + static_cast<std::ptrdiff_t>(y) * bounds.w,
 			indices + static_cast<std::ptrdiff_t>(bounds.y + y) * width + bounds.x, static_cast<std::size_t>(bounds.w));
 	}
+	if (same_size) {
+		for (int y = 0; y < bounds.h; ++y) {
+			const auto at = static_cast<std::ptrdiff_t>(bounds.y + y) * width + bounds.x;
+			std::memcpy(last_.data() + at, indices + at, static_cast<std::size_t>(bounds.w));
+		}
+	} else {
+		last_.assign(indices, indices + count);
+	}
 	pictures_.push_back(std::move(stored));
-	last_.assign(indices, indices + count);
 }
 
 Playback::Playback(const Clip& clip, int width, int height) : clip_(clip), width_(width), height_(height)

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace record {
 
@@ -74,8 +74,16 @@ void GifWriter::check(int result, const char* what)
 void GifWriter::add(const Picture& picture)
 {
 	const std::uint64_t end = frame_at_ + picture.frames;
+	bool first = true;
 	while (next_slot_ < slots_ && sample(next_slot_) < end) {
-		emit(picture, boundary(next_slot_ + 1) - boundary(next_slot_));
+		const std::uint64_t delay = boundary(next_slot_ + 1) - boundary(next_slot_);
+		// Later slots of one picture show nothing new.
+		if (first) {
+			emit(picture, delay);
+			first = false;
+		} else {
+			pending_.delay_cs += delay;
+		}
 		++next_slot_;
 	}
 	frame_at_ = end;
@@ -102,51 +110,89 @@ void GifWriter::emit(const Picture& picture, std::uint64_t delay_cs)
 	}
 	pending_.colours.assign(picture.colours, picture.colours + 256);
 	pending_.delay_cs = delay_cs;
-	pending_.transparent = -1;
-	if (std::getenv("GIF_MERGE")) {
-		std::array<std::uint8_t, 256> canonical{};
-		for (std::size_t i = 0; i < 256; ++i) {
-			canonical[i] = static_cast<std::uint8_t>(i);
-			for (std::size_t j = 0; j < i; ++j) {
-				if (picture.colours[j] == picture.colours[i]) {
-					canonical[i] = static_cast<std::uint8_t>(j);
-					break;
-				}
-			}
-		}
-		for (auto& p : pending_.indices) {
-			p = canonical[p];
-		}
-	}
-	if (std::getenv("GIF_TRANS")) {
-		std::array<bool, 256> used{};
-		std::size_t unchanged = 0;
-		for (int y = 0; y < rect.h; ++y) {
-			for (int x = 0; x < rect.w; ++x) {
-				const std::size_t i = static_cast<std::size_t>((rect.y + y) * width_ + rect.x + x);
-				used[pending_.indices[static_cast<std::size_t>(y * rect.w + x)]] = true;
-				unchanged += changed_[i] == 0 ? 1u : 0u;
-			}
-		}
-		int t = -1;
-		for (int i = 255; i >= 0; --i) {
-			if (!used[static_cast<std::size_t>(i)]) {
-				t = i;
-				break;
-			}
-		}
-		if (t >= 0 && unchanged > 0) {
-			pending_.transparent = t;
-			for (int y = 0; y < rect.h; ++y) {
-				for (int x = 0; x < rect.w; ++x) {
-					const std::size_t i = static_cast<std::size_t>((rect.y + y) * width_ + rect.x + x);
-					if (changed_[i] == 0) {
-						pending_.indices[static_cast<std::size_t>(y * rect.w + x)] = static_cast<std::uint8_t>(t);
-					}
-				}
+	merge_same_colours(pending_.indices, picture.colours);
+	pending_.transparent = leave_unchanged(rect, pending_.indices);
+	compact(pending_);
+}
+
+void GifWriter::compact(Pending& frame) const
+{
+	// A frame that uses few entries gets a table of just those, in a power of two: its codes
+	// take fewer bits. Text screens use two or three; fades start with few.
+	std::array<int, 256> to{};
+	to.fill(-1);
+	std::vector<machine::Rgb> table;
+	for (const std::uint8_t index : frame.indices) {
+		if (to[index] < 0) {
+			to[index] = static_cast<int>(table.size());
+			table.push_back(frame.colours[index]);
+			if (table.size() > 128) {
+				return;
 			}
 		}
 	}
+	std::size_t size = 2;
+	while (size < table.size()) {
+		size *= 2;
+	}
+	table.resize(size);
+	for (std::uint8_t& index : frame.indices) {
+		index = static_cast<std::uint8_t>(to[index]);
+	}
+	if (frame.transparent != NO_TRANSPARENT_COLOR) {
+		frame.transparent = to[static_cast<std::size_t>(frame.transparent)];
+	}
+	frame.colours = std::move(table);
+}
+
+void GifWriter::merge_same_colours(std::vector<std::uint8_t>& indices, const machine::Rgb* colours) const
+{
+	// Entries of one colour are one to a viewer; drawn with the first of them, the picture
+	// repeats itself more and compresses better. Fades start with many entries alike.
+	std::array<std::uint8_t, 256> first{};
+	std::unordered_map<std::uint32_t, std::uint8_t> seen;
+	bool any = false;
+	for (std::size_t i = 0; i < first.size(); ++i) {
+		const auto [at, fresh] = seen.emplace(pack(colours[i]), static_cast<std::uint8_t>(i));
+		first[i] = at->second;
+		any = any || !fresh;
+	}
+	if (any) {
+		for (std::uint8_t& index : indices) {
+			index = first[index];
+		}
+	}
+}
+
+int GifWriter::leave_unchanged(const Rect& rect, std::vector<std::uint8_t>& indices) const
+{
+	// Pixels whose colour stays can be left as they are, drawn with an entry the frame uses
+	// for nothing else, marked transparent; long runs of it cost little.
+	std::array<bool, 256> used{};
+	std::size_t unchanged = 0;
+	for (int y = 0; y < rect.h; ++y) {
+		const std::uint8_t* mark = changed_.data() + static_cast<std::ptrdiff_t>(rect.y + y) * width_ + rect.x;
+		const std::uint8_t* in = indices.data() + static_cast<std::ptrdiff_t>(y) * rect.w;
+		for (int x = 0; x < rect.w; ++x) {
+			used[in[x]] = true;
+			unchanged += mark[x] == 0 ? 1u : 0u;
+		}
+	}
+	const auto free = std::find(used.rbegin(), used.rend(), false);
+	if (unchanged == 0 || free == used.rend()) {
+		return NO_TRANSPARENT_COLOR;
+	}
+	const auto transparent = static_cast<std::uint8_t>(used.rend() - free - 1);
+	for (int y = 0; y < rect.h; ++y) {
+		const std::uint8_t* mark = changed_.data() + static_cast<std::ptrdiff_t>(rect.y + y) * width_ + rect.x;
+		std::uint8_t* out = indices.data() + static_cast<std::ptrdiff_t>(y) * rect.w;
+		for (int x = 0; x < rect.w; ++x) {
+			if (mark[x] == 0) {
+				out[x] = transparent;
+			}
+		}
+	}
+	return transparent;
 }
 
 void GifWriter::open(const machine::Rgb* colours)
@@ -196,15 +242,18 @@ void GifWriter::flush()
 		return;
 	}
 	pending_.held = false;
+	// Longer than one frame can say: the same pixel again, as often as it takes, each part a
+	// whole number of slots so that every frame still starts on a slot boundary.
+	const std::uint64_t longest = MaxDelayCs / static_cast<std::uint64_t>(frame_cs_) * static_cast<std::uint64_t>(frame_cs_);
 	std::uint64_t delay = pending_.delay_cs;
 	put_image(pending_.rect, pending_.indices.data(), pending_.colours,
-		static_cast<std::uint16_t>(std::min(delay, MaxDelayCs)), pending_.transparent);
-	// Longer than one frame can say: the same pixel again, as often as it takes.
-	while (delay > MaxDelayCs && error_.empty()) {
-		delay -= MaxDelayCs;
-		const Rect one{pending_.rect.x, pending_.rect.y, 1, 1};
-		put_image(one, pending_.indices.data(), pending_.colours, static_cast<std::uint16_t>(std::min(delay, MaxDelayCs)),
-			-1);
+		static_cast<std::uint16_t>(std::min(delay, longest)), pending_.transparent);
+	// The rectangle's first pixel, or the entry that leaves it as it is.
+	const Rect one{pending_.rect.x, pending_.rect.y, 1, 1};
+	while (delay > longest && error_.empty()) {
+		delay -= longest;
+		put_image(one, pending_.indices.data(), pending_.colours, static_cast<std::uint16_t>(std::min(delay, longest)),
+			pending_.transparent);
 	}
 }
 

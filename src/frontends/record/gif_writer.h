@@ -6,8 +6,9 @@
 // from the start of the clip; the last one takes the remainder, so the delays add up to the
 // clip's length rounded to 1/100 s and no rounding piles up. Frames that look the same as the
 // one before are merged into one longer frame, and a frame stores only the rectangle whose
-// colours changed, with a local colour table only where the colours differ from the first
-// frame's.
+// colours changed (what stays inside it is transparent, when the frame leaves an entry free).
+// Its colour table is the first frame's (the file's global one) or its own: the 256 colours,
+// or, when it uses at most 128, just those.
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,9 @@ private:
 	std::uint64_t boundary(std::uint64_t slot) const;
 	std::uint64_t sample(std::uint64_t slot) const;
 	void emit(const Picture& picture, std::uint64_t delay_cs);
+	void merge_same_colours(std::vector<std::uint8_t>& indices, const machine::Rgb* colours) const;
+	// The transparent entry the rectangle's unchanged pixels now have, or -1.
+	int leave_unchanged(const Rect& rect, std::vector<std::uint8_t>& indices) const;
 	void open(const machine::Rgb* colours);
 	void flush();
 	void put_image(const Rect& rect, const std::uint8_t* indices, const std::vector<machine::Rgb>& colours,
@@ -70,7 +74,9 @@ private:
 		std::uint64_t delay_cs = 0;
 		int transparent = -1; // the index that leaves the pixel as it was, if any
 	};
-	std::vector<std::uint8_t> changed_;
+	void compact(Pending& frame) const;
+
+	std::vector<std::uint8_t> changed_; // one byte a pixel: 1 where the last frame changed it
 	Pending pending_;
 };
 

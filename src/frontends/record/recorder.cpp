@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <numeric>
 
@@ -103,7 +102,7 @@ std::string Recorder::finish(const EncodeProgress& progress)
 		writer = std::make_unique<ApngWriter>(sink_, width, height,
 			shown_colours(clip_, width, height).value_or(std::vector<machine::Rgb>{}),
 			PixelShape{static_cast<std::uint32_t>(shape_x), static_cast<std::uint32_t>(shape_y)},
-			std::getenv("APNG_LEVEL") ? std::atoi(std::getenv("APNG_LEVEL")) : settings_.apng_level);
+			settings_.apng_level);
 		apng = static_cast<ApngWriter*>(writer.get());
 		break;
 	case Format::Y4m:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "frontends/terminal/cp437.h"
+#include "frontends/common/cp437.h"
 
 namespace terminal {
 
@@ -137,7 +137,7 @@ void PictureBuilder::build_text(const machine::Frame& frame, const Layout& layou
 			const auto background = machine::TextAttributePalette[(attribute >> 4) & 0x07] & frame.pixel_mask;
 			const bool hidden = (attribute & 0x80) != 0 && !frame.blink_shown;
 			Cell& cell = cells[static_cast<std::size_t>((layout.top + row) * columns + layout.left + column)];
-			cell.glyph = hidden ? U' ' : cp437_character(character);
+			cell.glyph = hidden ? U' ' : frontends::unicode_from_cp437(character);
 			cell.background = term_colour(frame.colours[static_cast<std::size_t>(background)], mode);
 			cell.foreground =
 				cell.glyph == U' ' ? 0 : term_colour(frame.colours[static_cast<std::size_t>(foreground)], mode);

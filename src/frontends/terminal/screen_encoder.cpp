@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "frontends/terminal/cp437.h"
+#include "frontends/common/cp437.h"
 
 namespace terminal {
 
@@ -194,7 +194,7 @@ Cell ScreenEncoder::put(const Cell& cell, std::string& out)
 		}
 		out.push_back('m');
 	}
-	append_utf8(out, d.glyph);
+	frontends::append_utf8(out, d.glyph);
 	return {d.glyph, d.foreground.value_or(0), d.background.value_or(0), cell.picture};
 }
 
@@ -262,7 +262,7 @@ void ScreenEncoder::encode(const std::vector<Cell>& cells, std::optional<Positio
 			const Cell& cell = cells[i];
 			if (!options_.save_bytes) {
 				set_colours(cell, out);
-				append_utf8(out, cell.glyph);
+				frontends::append_utf8(out, cell.glyph);
 				continue;
 			}
 			if (known_[i] && shows(shown_[i], cell)) {

@@ -65,6 +65,11 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* err)
 	if (options.stats) {
 		print_stats(err, front_end);
 	}
+	if (!options.save_keys_path.empty()) {
+		if (const std::string saved = front_end.key_log().save(options.save_keys_path); !saved.empty()) {
+			std::fprintf(err, "palette-show: %s\n", saved.c_str());
+		}
+	}
 	return result.status;
 }
 

@@ -53,6 +53,9 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalSession& session, const Options& opti
 	: session_(session), options_(options), mode_(mode), time_(time), pacer_(time, MaxLagNs),
 	  encoder_(EncoderOptions{!options.full_redraw, false}), size_(session.size())
 {
+	if (!options.save_keys_path.empty()) {
+		key_log_.enable();
+	}
 }
 
 void TerminalFrontEnd::frame(machine::Machine& machine, const machine::Frame& frame)
@@ -128,7 +131,7 @@ void TerminalFrontEnd::read_keys(machine::Machine& machine)
 		if (key.word == CtrlZ) {
 			suspend_asked = true;
 		} else {
-			machine.type_key(key, machine.now());
+			key_log_.type(machine, key);
 		}
 	}
 	if (suspend_asked) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/key_log.h"
 #include "frontends/common/pacer.h"
 #include "frontends/terminal/colours.h"
 #include "frontends/terminal/input_decoder.h"
@@ -59,6 +60,8 @@ public:
 	bool key_can_come(machine::Machine& /*machine*/, bool /*blocking*/) override { return true; }
 
 	const FrameCounts& counts() const { return counts_; }
+	// The keys typed, for --save-keys.
+	const frontends::KeyLog& key_log() const { return key_log_; }
 	ColourMode colour_mode() const { return mode_; }
 	Size size() const { return size_; }
 
@@ -85,6 +88,7 @@ private:
 	std::vector<Cell> cells_;
 	std::string out_;
 	FrameCounts counts_;
+	frontends::KeyLog key_log_;
 	std::int64_t last_graphics_ns_ = -1;
 };
 

@@ -11,6 +11,7 @@
 #include "show/main.h"
 
 extern "C" {
+double page_now_ms();
 void page_sleep_until(double due_ms);
 void page_wait_for_input();
 int page_next_input(char* code, int code_size, char* key, int key_size);
@@ -28,7 +29,7 @@ namespace {
 
 class BrowserPage : public Page {
 public:
-	std::int64_t now_ns() override { return static_cast<std::int64_t>(emscripten_get_now() * 1e6); }
+	std::int64_t now_ns() override { return static_cast<std::int64_t>(page_now_ms() * 1e6); }
 
 	void sleep_until(std::int64_t t_ns) override { page_sleep_until(static_cast<double>(t_ns) / 1e6); }
 

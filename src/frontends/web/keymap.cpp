@@ -1,6 +1,6 @@
 #include "frontends/web/keymap.h"
 
-#include "frontends/common/cp437_input.h"
+#include "frontends/common/cp437.h"
 
 namespace web {
 

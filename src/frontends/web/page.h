@@ -28,10 +28,10 @@ struct Picture {
 	const std::uint8_t* rgba = nullptr;
 	int width = 0;
 	int height = 0;
-	std::uint64_t number = 0;  // the machine's frame number
-	machine::Ticks time = 0;   // its emulated time
-	bool changed = false;      // the pixels differ from the last picture's
-	bool graphics = false;     // mode 13h, else the text screen
+	std::uint64_t number = 0; // the machine's frame number
+	machine::Ticks time = 0;  // its emulated time
+	bool changed = false;     // the pixels differ from the last picture's
+	bool graphics = false;    // mode 13h, else the text screen
 };
 
 class Page {

@@ -77,7 +77,7 @@ private:
 			pause_requested_ = true;
 			return false;
 		case HostKey::FastForward:
-			pacer_.set_speed(pacer_.speed() == 1 ? FastForward : 1);
+			pacer_.set_speed(pacer_.speed() == 1 ? FastForwardTimes : 1);
 			page_.speed(pacer_.speed());
 			return false;
 		case HostKey::None:

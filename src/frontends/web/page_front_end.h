@@ -35,6 +35,6 @@ std::variant<Options, std::string> parse_options(bool has_keys, std::string_view
 machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry program);
 
 // How much faster than real time the page's fast-forward key runs the PC.
-constexpr int FastForward = 4;
+constexpr int FastForwardTimes = 4;
 
 } // namespace web

@@ -2,8 +2,14 @@
 // the page's script (page.js), which sets Module.page before the program starts.
 
 mergeInto(LibraryManager.library, {
+	// The page's clock, in milliseconds.
+	page_now_ms: function() {
+		return Module['page'].now();
+	},
+
+#if ASYNCIFY
 	// Suspends the program until the page's first animation frame at or after due (ms on
-	// performance.now()'s clock).
+	// the page's clock).
 	page_sleep_until__deps: ['$Asyncify'],
 	page_sleep_until: function(due) {
 		return Asyncify.handleSleep(function(wakeUp) {
@@ -18,6 +24,16 @@ mergeInto(LibraryManager.library, {
 			Module['page'].waitForInput(wakeUp);
 		});
 	},
+#else
+	// Without Asyncify (a build that measures what it costs) the sleeps return at once.
+	page_sleep_until: function(due) {
+		Module['page'].sleepUntil(due, function() {});
+	},
+
+	page_wait_for_input: function() {
+		Module['page'].waitForInput(function() {});
+	},
+#endif
 
 	// The oldest input into code and key (UTF-8); returns kind << 8 | modifiers, or -1.
 	page_next_input: function(code, codeSize, key, keySize) {

@@ -25,7 +25,4 @@ std::optional<machine::KeyPress> key_press(SDL_Scancode scancode, SDL_Keycode ke
 // True when the key, pressed with these modifiers, gives its character through text input.
 bool gives_text(SDL_Scancode scancode, std::uint16_t modifiers);
 
-// A character of text input in code page 437, the PC's character set; nothing if it has none.
-std::optional<std::uint8_t> cp437_character(std::uint32_t code_point);
-
 } // namespace window

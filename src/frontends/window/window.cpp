@@ -1,6 +1,7 @@
 #include "frontends/window/window.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,9 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <vector>
 
+#include "frontends/common/compose.h"
+#include "frontends/common/key_log.h"
+#include "frontends/common/cp437.h"
 #include "frontends/common/pacer.h"
+#include "frontends/record/recorder.h"
 #include "frontends/window/keymap.h"
 #include "frontends/window/placement.h"
 #include "frontends/window/scaler.h"
@@ -56,9 +63,39 @@ bool renders_in_software_gl(SDL_Renderer* renderer)
 			|| std::strstr(name, "Software Rasterizer") != nullptr);
 }
 
+bool exists(const std::string& path)
+{
+	struct stat info;
+	return ::stat(path.c_str(), &info) == 0;
+}
+
+// The n-th name of a run's recordings: path itself first, then "-2", "-3" ... before its
+// extension.
+std::string numbered(const std::string& path, int n)
+{
+	if (n == 1) {
+		return path;
+	}
+	const std::size_t slash = path.rfind('/');
+	const std::size_t dot = path.rfind('.');
+	const std::size_t cut = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+	return path.substr(0, cut) + "-" + std::to_string(n) + path.substr(cut);
+}
+
+// How a recording written in the background came out.
+struct Written {
+	bool ok = false;
+	std::string message;
+};
+
 class WindowFrontEnd : public machine::FrontEnd {
 public:
-	explicit WindowFrontEnd(const Options& options) : options_(options), pacer_(time_) {}
+	explicit WindowFrontEnd(const Options& options) : options_(options), pacer_(time_)
+	{
+		if (!options.save_keys_path.empty()) {
+			key_log_.enable();
+		}
+	}
 
 	~WindowFrontEnd() override
 	{
@@ -118,7 +155,26 @@ public:
 		SDL_SetWindowMinimumSize(window_, 160, 120);
 		SDL_StartTextInput();
 		print_console_ = ::isatty(STDOUT_FILENO) == 0;
+		if (!options_.record.path.empty()) {
+			start_recording();
+		}
 		return {};
+	}
+
+	// The run is over: the recording running is written, every recording still being written
+	// is waited for, and the keys pressed are saved; failures go to standard error.
+	void finish()
+	{
+		stop_recording();
+		for (auto& writing : writing_) {
+			report(writing.get());
+		}
+		writing_.clear();
+		if (!options_.save_keys_path.empty()) {
+			if (const std::string error = key_log_.save(options_.save_keys_path); !error.empty()) {
+				std::fprintf(stderr, "palette-show: %s\n", error.c_str());
+			}
+		}
 	}
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override
@@ -138,6 +194,7 @@ public:
 		if (stopping(machine)) {
 			return;
 		}
+		record(frame);
 		keep(frame);
 		// A frame more than a frame late is skipped, unless nothing has been shown for long.
 		if (on_time || frame.time - last_shown_time_ > machine::TicksPerSecond / 10) {
@@ -243,6 +300,15 @@ private:
 			dirty_ = true;
 			return;
 		}
+		// Shift+Print Screen is still Print Screen to a PC's BIOS, which stores no key for it.
+		if (key.scancode == SDL_SCANCODE_PRINTSCREEN && (modifiers & KMOD_SHIFT) != 0) {
+			if (recording_) {
+				stop_recording();
+			} else {
+				start_recording();
+			}
+			return;
+		}
 		if (key.scancode == SDL_SCANCODE_PRINTSCREEN) {
 			save_screenshot();
 			return;
@@ -254,7 +320,7 @@ private:
 		// Scroll Lock only lights a lamp on a PC; here it runs the PC four times as fast.
 		if (key.scancode == SDL_SCANCODE_SCROLLLOCK) {
 			pacer_.set_speed(pacer_.speed() == 1 ? FastForward : 1);
-			SDL_SetWindowTitle(window_, pacer_.speed() == 1 ? "palette-show" : "palette-show (fast forward)");
+			update_title();
 			return;
 		}
 		if (gives_text(key.scancode, modifiers)) {
@@ -262,7 +328,7 @@ private:
 			return;
 		}
 		if (const auto press = key_press(key.scancode, key.sym, modifiers)) {
-			machine.type_key(*press, machine.now());
+			key_log_.type(machine, *press);
 		}
 	}
 
@@ -271,10 +337,9 @@ private:
 		if (suppress_text_ || pending_scan_ == 0) {
 			return;
 		}
-		for (const std::uint32_t code_point : decode_utf8(utf8)) {
-			if (const auto character = cp437_character(code_point)) {
-				machine.type_key(machine::KeyPress{static_cast<std::uint16_t>(pending_scan_ << 8 | *character)},
-					machine.now());
+		for (const std::uint32_t code_point : frontends::decode_utf8(utf8)) {
+			if (const auto character = frontends::cp437_from_unicode(code_point)) {
+				key_log_.type(machine, machine::KeyPress{static_cast<std::uint16_t>(pending_scan_ << 8 | *character)});
 			}
 		}
 		pending_scan_ = 0;
@@ -284,22 +349,6 @@ private:
 	{
 		return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK
 			|| scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
-	}
-
-	static std::vector<std::uint32_t> decode_utf8(const char* text)
-	{
-		std::vector<std::uint32_t> code_points;
-		const auto* p = reinterpret_cast<const unsigned char*>(text);
-		while (*p != 0) {
-			std::uint32_t c = *p++;
-			int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-			c &= more == 3 ? 0x07u : more == 2 ? 0x0Fu : more == 1 ? 0x1Fu : 0x7Fu;
-			for (; more > 0 && (*p & 0xC0) == 0x80; --more) {
-				c = c << 6 | (*p++ & 0x3Fu);
-			}
-			code_points.push_back(c);
-		}
-		return code_points;
 	}
 
 	// Takes the frame's pixels in, if they differ from the last ones.
@@ -331,15 +380,16 @@ private:
 		if (renderer_ == nullptr) {
 			return;
 		}
-		const auto& argb = argb_;
 		void* pixels = nullptr;
 		int pitch = 0;
 		if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) == 0) {
-			for (int y = 0; y < h; ++y) {
-				auto* row = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(pixels) + y * pitch);
-				const std::uint8_t* in = indices_.data() + static_cast<std::ptrdiff_t>(y) * w;
-				for (int x = 0; x < w; ++x) {
-					row[x] = argb[in[x]];
+			if (pitch == w * 4) {
+				frontends::compose_pixels(indices_.data(), count, argb_.data(), static_cast<Uint32*>(pixels));
+			} else {
+				for (int y = 0; y < h; ++y) {
+					auto* row = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(pixels) + y * pitch);
+					frontends::compose_pixels(indices_.data() + static_cast<std::ptrdiff_t>(y) * w,
+						static_cast<std::size_t>(w), argb_.data(), row);
 				}
 			}
 			SDL_UnlockTexture(source_);
@@ -453,6 +503,108 @@ private:
 		dirty_ = false;
 	}
 
+	// The recording key's recordings go to --record's name, then to numbered names beside
+	// it; without --record, to the first free palette-show-NNNN.gif in the screenshot folder.
+	std::string next_recording_path()
+	{
+		for (;;) {
+			++recordings_;
+			const std::string path = options_.record.path.empty()
+				? options_.screenshot_directory + "/palette-show-" + four_digits(recordings_) + ".gif"
+				: numbered(options_.record.path, recordings_);
+			if ((recordings_ == 1 && !options_.record.path.empty()) || !exists(path) || recordings_ >= 9999) {
+				return path;
+			}
+		}
+	}
+
+	static std::string four_digits(int n)
+	{
+		char text[16];
+		std::snprintf(text, sizeof text, "%04d", n);
+		return text;
+	}
+
+	void start_recording()
+	{
+		record::Settings settings = options_.record;
+		const bool first = recordings_ == 0;
+		settings.path = next_recording_path();
+		// Only --record's own recording keeps to --record-from and --record-to; the key's
+		// recordings start and stop with the key.
+		if (!first || options_.record.path.empty()) {
+			settings.from = 0;
+			settings.to = record::NoEnd;
+		}
+		recording_.emplace(settings);
+		if (const std::string error = recording_->open(); !error.empty()) {
+			recording_.reset();
+			report({false, error});
+			return;
+		}
+		recording_failed_ = false;
+		std::fprintf(stderr, "palette-show: recording %s\n", settings.path.c_str());
+		update_title();
+	}
+
+	// The recording is encoded and written in the background: the show goes on meanwhile.
+	void stop_recording()
+	{
+		if (!recording_) {
+			return;
+		}
+		writing_.push_back(std::async(std::launch::async, [recorder = std::move(*recording_)]() mutable {
+			const std::string error = recorder.finish();
+			return error.empty() ? Written{true, recorder.summary()} : Written{false, error};
+		}));
+		recording_.reset();
+		update_title();
+	}
+
+	void record(const machine::Frame& frame)
+	{
+		for (auto writing = writing_.begin(); writing != writing_.end();) {
+			if (writing->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+				report(writing->get());
+				writing = writing_.erase(writing);
+			} else {
+				++writing;
+			}
+		}
+		if (!recording_) {
+			return;
+		}
+		recording_->frame(frame);
+		if (recording_->complete(machine::frame_start(frame.number + 1))) {
+			stop_recording();
+		}
+	}
+
+	// A recording's outcome: on standard error, and a failure in the title until the next
+	// recording starts.
+	void report(const Written& written)
+	{
+		std::fprintf(stderr, "palette-show: %s\n", written.message.c_str());
+		if (!written.ok) {
+			recording_failed_ = true;
+			update_title();
+		}
+	}
+
+	void update_title()
+	{
+		std::string title = "palette-show";
+		if (pacer_.speed() != 1) {
+			title += " (fast forward)";
+		}
+		if (recording_) {
+			title += " (recording)";
+		} else if (recording_failed_) {
+			title += " (recording failed)";
+		}
+		SDL_SetWindowTitle(window_, title.c_str());
+	}
+
 	void save_screenshot()
 	{
 		if (shown_w_ == 0) {
@@ -479,6 +631,11 @@ private:
 	std::array<machine::Rgb, 256> colours_{};
 	std::array<std::uint32_t, 256> argb_{};
 	SharpScaler scaler_;
+	frontends::KeyLog key_log_;
+	std::optional<record::Recorder> recording_;
+	std::vector<std::future<Written>> writing_;
+	int recordings_ = 0;
+	bool recording_failed_ = false;
 	SDL_Surface* last_surface_ = nullptr;
 	Rect last_picture_;
 	machine::Ticks last_shown_time_ = 0;
@@ -521,6 +678,7 @@ Outcome run(const Options& options, machine::ProgramEntry program)
 	if (!result.message.empty() && result.reason != machine::EndReason::Stopped) {
 		std::fprintf(stderr, "palette-show: %s\n", result.message.c_str());
 	}
+	front_end.finish();
 	outcome.status = result.status;
 	return outcome;
 }

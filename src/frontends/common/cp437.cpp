@@ -1,8 +1,8 @@
-#include "frontends/terminal/cp437.h"
+#include "frontends/common/cp437.h"
 
 #include <array>
 
-namespace terminal {
+namespace frontends {
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr std::array<char16_t, 129> high_symbols = {
 
 } // namespace
 
-char32_t cp437_character(std::uint8_t code)
+char32_t unicode_from_cp437(std::uint8_t code)
 {
 	if (code < 0x20) {
 		return low_symbols[code];
@@ -33,6 +33,23 @@ char32_t cp437_character(std::uint8_t code)
 		return code;
 	}
 	return high_symbols[static_cast<std::size_t>(code - 0x7F)];
+}
+
+std::optional<std::uint8_t> cp437_from_unicode(std::uint32_t code_point)
+{
+	if (code_point >= 0x20 && code_point < 0x7F) {
+		return static_cast<std::uint8_t>(code_point);
+	}
+	// FFh is a no-break space; the font shows it blank like 20h.
+	if (code_point == 0x00A0) {
+		return 0xFF;
+	}
+	for (std::size_t i = 1; i + 1 < high_symbols.size(); ++i) {
+		if (high_symbols[i] == code_point) {
+			return static_cast<std::uint8_t>(0x7F + i);
+		}
+	}
+	return std::nullopt;
 }
 
 void append_utf8(std::string& out, char32_t c)
@@ -55,4 +72,20 @@ void append_utf8(std::string& out, char32_t c)
 	}
 }
 
-} // namespace terminal
+std::vector<std::uint32_t> decode_utf8(const char* text)
+{
+	std::vector<std::uint32_t> code_points;
+	const auto* p = reinterpret_cast<const unsigned char*>(text);
+	while (*p != 0) {
+		std::uint32_t c = *p++;
+		int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+		c &= more == 3 ? 0x07u : more == 2 ? 0x0Fu : more == 1 ? 0x1Fu : 0x7Fu;
+		for (; more > 0 && (*p & 0xC0) == 0x80; --more) {
+			c = c << 6 | (*p++ & 0x3Fu);
+		}
+		code_points.push_back(c);
+	}
+	return code_points;
+}
+
+} // namespace frontends

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# PALETTE.COM in DOSBox under Xvfb, keys typed by xdotool: the opening text, colour during the
+# show, the closing text and the exit code. The texts are checked against DOSBox's own
+# rendering of what the native build writes to the console (TYPE of those bytes), so the
+# font and colours are DOSBox's on both sides. Every wait is on what the window shows, with
+# generous bounds, so a loaded machine only makes it slower.
+#
+#   dos_e2e.sh PALETTE.COM PALETTE_SHOW_EXECUTABLE
+set -euo pipefail
+com=$1
+exe=$2
+here=$(dirname "$0")
+# shellcheck source=../dos/dosbox.sh
+. "$here/../dos/dosbox.sh"
+
+if ! command -v dosbox >/dev/null; then
+	echo "dos e2e: skipped, dosbox is not installed"
+	exit 77
+fi
+
+work=$(mktemp -d)
+dosbox_pid=""
+xvfb=""
+cleanup() {
+	[ -n "$dosbox_pid" ] && kill "$dosbox_pid" 2>/dev/null || true
+	[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+	rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+	echo "dos e2e: $*" >&2
+	[ -f "$work/dosbox.log" ] && tail -n 5 "$work/dosbox.log" | sed 's/^/  dosbox: /' >&2
+	exit 1
+}
+
+# Waits up to $1 seconds for the command in the other arguments to succeed.
+wait_for() {
+	local limit=$1
+	shift
+	local deadline=$((SECONDS + limit))
+	until "$@"; do
+		[ $SECONDS -lt $deadline ] || return 1
+		sleep 0.2
+	done
+}
+
+# The console output of the native build: the opening texts alone (a run that never gets its
+# first key), then everything; the closing texts are the rest. DOS text files end lines in
+# CR LF.
+"$exe" --headless --max-seconds 1 >"$work/opening.out" 2>/dev/null || true
+"$exe" --headless --keys "Enter@1 a@2 b@3 x@9" >"$work/all.out" 2>/dev/null || true
+opening_bytes=$(stat -c %s "$work/opening.out")
+[ "$opening_bytes" -gt 0 ] || fail "the native build wrote no opening text"
+mkdir "$work/c"
+perl -pe 's/\n/\r\n/' "$work/opening.out" >"$work/c/OPENING.TXT"
+tail -c +$((opening_bytes + 1)) "$work/all.out" | perl -pe 's/\n/\r\n/' >"$work/c/CLOSING.TXT"
+[ -s "$work/c/CLOSING.TXT" ] || fail "the native build wrote no closing text"
+
+# Each text as DOSBox shows it, two lines apart from the key prompt; then the program, its exit
+# code, and the closing text.
+cp "$com" "$work/c/PALETTE.COM"
+{
+	printf '@ECHO OFF\r\nCLS\r\nTYPE OPENING.TXT\r\nECHO.\r\nECHO.\r\nPAUSE\r\nPALETTE\r\n'
+	status_lines
+	printf 'CLS\r\nTYPE CLOSING.TXT\r\nECHO.\r\nECHO.\r\nPAUSE\r\nEXIT\r\n'
+} >"$work/c/RUN.BAT"
+write_dosbox_config "$work/dosbox.conf" "$work/c" vgaonly
+
+# A display of our own: Xvfb takes a free number and writes it once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(tr -d '\n' <"$work/display")"
+wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+
+HOME=$work SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
+dosbox_pid=$!
+
+window_id() { xdotool search --pid "$dosbox_pid" --name '^DOSBox' 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_id)" ]; }
+wait_for 60 has_window || fail "no DOSBox window appeared"
+# Keys go to the window with the input focus, as a person's would (DOSBox ignores the events
+# xdotool sends to a window directly).
+xdotool windowfocus --sync "$(window_id)" || fail "could not focus the DOSBox window"
+press() { xdotool key "$1" || fail "could not press $1"; }
+
+capture() { import -window "$(window_id)" "png:$work/shot.png" 2>/dev/null; }
+width_is() { [ "$(xwininfo -id "$(window_id)" 2>/dev/null | awk '/Width:/ { print $2 }')" = "$1" ]; }
+
+# Pixels of a band of rows that are not black.
+lit_pixels() { # first row, height
+	convert "png:$work/shot.png[720x$2+0+$1]" -colorspace Gray -threshold 10% \
+		-format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# The rows above the cursor's line, pixel for pixel.
+same_rows() { # reference, height
+	local diff
+	diff=$(compare -metric AE "png:$work/shot.png[720x$2+0+0]" "png:$1[720x$2+0+0]" null: 2>&1) || true
+	[ "$diff" = "0" ]
+}
+
+# A text screen with text above row $1 and the prompt $2 rows further down, or nothing there.
+reference_shown() { # rows of text, first row of the prompt
+	capture && width_is 720 && [ "$(lit_pixels 0 "$1")" -gt 0 ] && [ "$(lit_pixels "$2" 16)" -gt 0 ]
+}
+program_text_shown() { # reference, rows of text
+	capture && width_is 720 && same_rows "$1" "$2" && [ "$(lit_pixels $(($2 + 16)) $((400 - $2 - 16)))" = 0 ]
+}
+
+# How colourful the picture is: the largest saturation of any pixel, in 0..1.
+colourful() {
+	capture || return 1
+	local s
+	s=$(convert "$work/shot.png" -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info:)
+	awk -v s="$s" 'BEGIN { exit !(s > 0.5) }'
+}
+lit() {
+	capture || return 1
+	local m
+	m=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:maxima]' info:)
+	awk -v m="$m" 'BEGIN { exit !(m > 0.2) }'
+}
+
+# The opening text typed by DOSBox: lines 0 to 4, two blank lines, the prompt on line 6.
+wait_for 60 reference_shown 64 96 || fail "DOSBox never showed the opening text"
+cp "$work/shot.png" "$work/opening.png"
+press Return
+wait_for 60 program_text_shown "$work/opening.png" 64 ||
+	fail "PALETTE.COM's opening text differs from DOSBox's rendering of it"
+
+press Return
+# Mode 13h: DOSBox shows the 320 x 200 pixels doubled both ways on a VGA.
+graphics_shown() { width_is 640 || width_is 320; }
+wait_for 60 graphics_shown || fail "DOSBox did not switch to the 320x200 picture"
+wait_for 60 lit || fail "the fade-in never lit the picture"
+# Ends the fade-in; the cross-fade to blue follows.
+press space
+wait_for 60 colourful || fail "no colour after the cross-fade"
+# Ends the reverse cycling: cross-fade to fire, forward cycling, fade-out, closing screen.
+press space
+closing_shown() { capture && width_is 720 && [ "$(lit_pixels 0 96)" -gt 0 ]; }
+wait_for 60 closing_shown || fail "the closing screen never came"
+# The screen is complete once two looks a moment apart agree.
+settled() {
+	cp "$work/shot.png" "$work/closing.png"
+	sleep 0.5
+	capture && same_rows "$work/closing.png" 96
+}
+wait_for 60 settled || fail "the closing screen did not settle"
+
+press x
+recorded() { [ "$(recorded_status "$work/c")" != none ]; }
+wait_for 60 recorded || fail "the batch file recorded no exit code"
+status=$(recorded_status "$work/c")
+[ "$status" = 120 ] || fail "exit code $status, not 120 (the code of 'x')"
+
+# The closing text typed by DOSBox: lines 0 to 6, two blank lines, the prompt on line 8.
+wait_for 60 reference_shown 96 128 || fail "DOSBox never showed the closing text"
+same_rows "$work/closing.png" 96 || fail "PALETTE.COM's closing text differs from DOSBox's rendering of it"
+
+press Return
+ended() { ! kill -0 "$dosbox_pid" 2>/dev/null; }
+wait_for 60 ended || fail "DOSBox did not exit"
+dosbox_pid=""
+echo "dos e2e: passed"

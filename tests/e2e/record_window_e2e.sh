@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Recording in the real window under Xvfb, keys by xdotool: a whole run recorded with its keys
+# saved, then replayed headless, must give the same file byte for byte; the recording key
+# starts and stops a recording while the show goes on; a recording that cannot be written says
+# so in the title and the show goes on.
+#
+#   record_window_e2e.sh PALETTE_SHOW_EXECUTABLE
+set -euo pipefail
+
+exe=$1
+work=$(mktemp -d)
+app=""
+xvfb=""
+cleanup() {
+	[ -n "$app" ] && kill "$app" 2>/dev/null || true
+	[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+	rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+	echo "record window e2e: $*" >&2
+	[ -f "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
+	exit 1
+}
+
+wait_for() {
+	local limit=$1
+	shift
+	local deadline=$((SECONDS + limit))
+	until "$@"; do
+		[ $SECONDS -lt $deadline ] || return 1
+		sleep 0.2
+	done
+}
+
+for n in $(seq 151 210); do
+	if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+		display=":$n"
+		break
+	fi
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+# The title changes while recording: the window is found by its start.
+window_id() { xdotool search --name '^palette-show' 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(window_id)" ]; }
+title_is() { [ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$1" ]; }
+width_is() { [ "$(xwininfo -id "$(window_id)" 2>/dev/null | awk '/Width:/ { print $2 }')" = "$1" ]; }
+press() { xdotool key --window "$(window_id)" "$1" || fail "could not press $1"; }
+
+# Starts the window with the options given, square pixels at scale 1 so that its width tells
+# the mode.
+start() {
+	"$exe" --window --square-pixels --scale 1 "$@" >"$work/stdout" 2>"$work/stderr" &
+	app=$!
+	wait_for 60 has_window || fail "no window appeared"
+}
+
+# The show through to its end, a person's pace; between the fade-in and the blue cycling the
+# command given runs.
+play_show() {
+	wait_for 60 width_is 720 || fail "no opening screen"
+	sleep 0.5
+	press Return
+	wait_for 60 width_is 320 || fail "the window did not switch to the 320x200 picture"
+	sleep 0.7
+	press space
+	"$@"
+	sleep 0.9
+	press space
+	wait_for 60 width_is 720 || fail "the closing screen never came"
+	sleep 0.3
+	xdotool key --window "$(window_id)" x 2>/dev/null || true
+	local status=0
+	wait "$app" || status=$?
+	app=""
+	[ "$status" = "120" ] || fail "exit status $status, not 120"
+}
+
+# A whole run recorded, its keys saved, and the same run replayed headless.
+start --record "$work/window.apng" --save-keys "$work/keys"
+title_is "palette-show (recording)" || fail "the title does not say the window records"
+play_show true
+[ -s "$work/window.apng" ] || fail "no recording written"
+[ "$(wc -l <"$work/keys")" = "4" ] || fail "the saved keys are not the four pressed: $(cat "$work/keys")"
+"$exe" --headless --keys "$(cat "$work/keys")" --record "$work/replay.apng" >/dev/null 2>"$work/stderr" || [ $? = 120 ] \
+	|| fail "the replay failed"
+cmp -s "$work/window.apng" "$work/replay.apng" || fail "the replay's recording differs from the window's"
+
+# The recording key: a recording starts, then stops and is written while the show goes on.
+mkdir "$work/shots"
+start --screenshot-dir "$work/shots"
+record_a_while() {
+	press shift+Print
+	wait_for 30 title_is "palette-show (recording)" || fail "the recording key started nothing"
+	sleep 0.5
+	press shift+Print
+	wait_for 30 title_is "palette-show" || fail "the recording key did not stop the recording"
+	wait_for 60 grep -q "recorded $work/shots/palette-show-0001.gif" "$work/stderr" || fail "no recording written"
+}
+play_show record_a_while
+frames=$(identify "$work/shots/palette-show-0001.gif" | wc -l)
+[ "$frames" -gt 5 ] || fail "the recording has $frames frames"
+[ ! -e "$work/shots/palette-show-0001.png" ] || fail "the recording key took a screenshot too"
+
+# A recording that cannot be written: the title says so, the show goes on.
+start --record /proc/palette-show/nowhere.gif
+wait_for 30 title_is "palette-show (recording failed)" || fail "the title does not say the recording failed"
+grep -q "cannot write /proc/palette-show/nowhere.gif" "$work/stderr" || fail "no message for the failed recording"
+play_show true
+
+echo "record window e2e: passed"

@@ -1,0 +1,429 @@
+// The recorder on frames made by hand: each file is decoded and played back as a viewer would,
+// and what it shows is compared with the frames that went in.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "decode.h"
+#include "film.h"
+#include "frontends/record/recorder.h"
+#include "frontends/record/y4m_writer.h"
+#include "run_process.h"
+
+namespace record_test {
+namespace {
+
+using record::Recorder;
+using record::Settings;
+
+// A recorder writing to a fresh directory; its file is name there.
+struct Session {
+	std::string path;
+	Recorder recorder;
+
+	explicit Session(const std::string& name, Settings settings = {})
+		: path(testing_support::scratch_directory() + "/" + name), recorder(with_path(settings, path))
+	{
+		EXPECT_EQ(recorder.open(), "");
+	}
+
+	void finish() { EXPECT_EQ(recorder.finish(), ""); }
+
+	static Settings with_path(Settings settings, const std::string& path)
+	{
+		settings.path = path;
+		return settings;
+	}
+};
+
+// Hundredths of a second in n VGA frames, to the nearest.
+std::uint64_t centiseconds(std::uint64_t n)
+{
+	return (n * 100'000 + 35'043) / 70'086;
+}
+
+// The GIF plays the film on its grid of slots: every frame starts on a slot boundary, the
+// delays add up to the film's length, and each slot shows the VGA frame at its middle.
+void expect_gif_plays(const Decoded& gif, const Film& film, std::uint64_t slot_cs)
+{
+	ASSERT_EQ(gif.error, "");
+	ASSERT_FALSE(gif.frames.empty());
+	const std::uint64_t total = centiseconds(film.frames());
+	const std::uint64_t slots = std::max<std::uint64_t>(1, total / slot_cs);
+	const auto boundary = [&](std::uint64_t k) { return k < slots ? k * slot_cs : total; };
+	std::vector<std::uint64_t> starts;
+	std::uint64_t t = 0;
+	for (const Shown& frame : gif.frames) {
+		starts.push_back(t);
+		EXPECT_TRUE(t % slot_cs == 0 && t < total) << "a frame starts at " << t << " cs";
+		t += frame.delay_num;
+	}
+	EXPECT_EQ(t, total) << "the delays add up to the clip's length";
+	std::size_t shown = 0;
+	std::size_t compared_shown = 0;
+	std::uint64_t compared_frame = 0;
+	for (std::uint64_t k = 0; k < slots; ++k) {
+		while (shown + 1 < starts.size() && starts[shown + 1] <= boundary(k)) {
+			++shown;
+		}
+		const std::uint64_t vga_frame = (boundary(k) + boundary(k + 1)) * 35'043 / 100'000;
+		ASSERT_LT(vga_frame, film.frames());
+		// Still stretches are compared once.
+		if (k > 0 && shown == compared_shown && film.same_look(vga_frame, compared_frame)) {
+			continue;
+		}
+		ASSERT_EQ(gif.frames[shown].pixels, film.looks(vga_frame)) << "slot " << k << ", VGA frame " << vga_frame;
+		compared_shown = shown;
+		compared_frame = vga_frame;
+	}
+}
+
+// The APNG shows every VGA frame of the film for exactly its 500/35043 s.
+void expect_apng_plays(const Decoded& apng, const Film& film)
+{
+	ASSERT_EQ(apng.error, "");
+	EXPECT_EQ(apng.declared_frames, apng.frames.size());
+	std::size_t vga_frame = 0;
+	for (std::size_t n = 0; n < apng.frames.size(); ++n) {
+		const Shown& frame = apng.frames[n];
+		ASSERT_EQ(frame.delay_den, 35'043u);
+		ASSERT_TRUE(frame.delay_num > 0 && frame.delay_num % 500 == 0) << frame.delay_num;
+		for (std::uint32_t i = 0; i < frame.delay_num / 500; ++i, ++vga_frame) {
+			ASSERT_LT(vga_frame, film.frames());
+			const bool checked = i > 0 && film.same_look(vga_frame, vga_frame - 1);
+			if (!checked) {
+				ASSERT_EQ(frame.pixels, film.looks(vga_frame)) << "APNG frame " << n << ", VGA frame " << vga_frame;
+			}
+		}
+	}
+	EXPECT_EQ(vga_frame, film.frames());
+}
+
+struct TimelineCase {
+	const char* name;
+	int frames;
+	int slot_cs;
+};
+
+const TimelineCase timeline_cases[] = {
+	{"one frame, shorter than a slot", 1, 2},
+	{"two frames", 2, 2},
+	{"three frames, the last slot takes the odd hundredth", 3, 2},
+	{"a second", 70, 2},
+	{"a second and a frame", 71, 2},
+	{"two seconds", 143, 2},
+	{"25 a second", 71, 4},
+	{"10 a second", 143, 10},
+};
+
+TEST(Gif, SlotsAddUpToTheClipAndShowTheFrameAtTheirMiddle)
+{
+	for (const auto& c : timeline_cases) {
+		SCOPED_TRACE(c.name);
+		Settings settings;
+		settings.gif_frame_cs = c.slot_cs;
+		Session session("clip.gif", settings);
+		Film film;
+		for (int i = 0; i < c.frames; ++i) {
+			film.shoot(session.recorder);
+			film.rotate();
+		}
+		session.finish();
+		expect_gif_plays(decode_gif(session.path), film, static_cast<std::uint64_t>(c.slot_cs));
+	}
+}
+
+TEST(Gif, EachFrameHasItsOwnExactColoursAndOnlyWhatChanged)
+{
+	Session session("clip.gif");
+	Film film;
+	film.shoot(session.recorder, 3);
+	film.rotate();
+	film.shoot(session.recorder, 3);
+	film.paint(10, 20, 30, 40, 7); // drawing under still colours
+	film.shoot(session.recorder, 3);
+	session.finish();
+	const Decoded gif = decode_gif(session.path);
+	expect_gif_plays(gif, film, 2);
+	ASSERT_EQ(gif.frames.size(), 3u) << "still stretches are one frame each";
+	EXPECT_EQ(gif.frames[1].w, Film::Width) << "new colours: everything changed";
+	EXPECT_EQ(gif.frames[2].x, 10);
+	EXPECT_EQ(gif.frames[2].y, 20);
+	EXPECT_EQ(gif.frames[2].w, 30);
+	EXPECT_EQ(gif.frames[2].h, 40);
+}
+
+// Longer than 655.35 s, the most one GIF frame can last, and than the 131 VGA frames one APNG
+// delay can hold: both split the still picture into frames that show it again.
+TEST(Recording, AStillPictureOfAnyLengthKeepsItsTime)
+{
+	for (const char* name : {"still.gif", "still.apng"}) {
+		SCOPED_TRACE(name);
+		Session session(name);
+		Film film;
+		film.shoot(session.recorder, 2);
+		film.rotate();
+		film.shoot(session.recorder, 47'000);
+		film.rotate();
+		film.shoot(session.recorder, 2);
+		session.finish();
+		if (std::string(name).ends_with(".gif")) {
+			const Decoded gif = decode_gif(session.path);
+			expect_gif_plays(gif, film, 2);
+			// The longest delay that keeps frames on the 2/100 s grid.
+			EXPECT_TRUE(std::any_of(gif.frames.begin(), gif.frames.end(),
+				[](const Shown& f) { return f.delay_num == 65'534; }));
+		} else {
+			expect_apng_plays(decode_apng(session.path), film);
+		}
+	}
+}
+
+// Fading colours: more than 256 in all.
+TEST(Apng, EveryVgaFrameComesBackExactlyInTrueColour)
+{
+	Session session("clip.apng");
+	Film film;
+	for (int i = 0; i < 20; ++i) {
+		film.shoot(session.recorder);
+		film.rotate();
+		film.darken();
+	}
+	film.shoot(session.recorder, 200);
+	film.paint(100, 50, 5, 6, 200);
+	film.shoot(session.recorder, 2);
+	film.rotate();
+	film.shoot(session.recorder);
+	session.finish();
+	const Decoded apng = decode_apng(session.path);
+	expect_apng_plays(apng, film);
+	EXPECT_EQ(apng.colour_type, 2);
+	EXPECT_EQ(apng.phys_x * 5, apng.phys_y * 6) << "320 x 200 fills a 4:3 screen";
+	// The still stretch is one frame held (131 VGA frames, then the rest), the drawing only its
+	// rectangle.
+	const auto drawn = std::find_if(apng.frames.begin(), apng.frames.end(), [](const Shown& f) { return f.w == 5; });
+	ASSERT_NE(drawn, apng.frames.end());
+	EXPECT_EQ(drawn->x, 100);
+	EXPECT_EQ(drawn->y, 50);
+	EXPECT_EQ(drawn->h, 6);
+}
+
+// Rotation only moves the same colours between entries: 256 colours in all, and an
+// unchanging grey palette with a second one later few more.
+TEST(Apng, AClipOfFewColoursIsIndexedAndLibpngReadsItsFirstFrame)
+{
+	Session session("few.png");
+	Film film;
+	for (int i = 0; i < 5; ++i) {
+		film.shoot(session.recorder);
+		film.rotate();
+	}
+	session.finish();
+	expect_apng_plays(decode_apng(session.path), film);
+	EXPECT_EQ(decode_apng(session.path).colour_type, 3);
+
+	Session grey("grey.png");
+	film = Film();
+	film.grey(40);
+	film.shoot(grey.recorder, 5);
+	film.paint(0, 0, 320, 10, 3);
+	film.shoot(grey.recorder, 5);
+	film.grey(100);
+	film.shoot(grey.recorder, 5);
+	grey.finish();
+	const std::string path = grey.path;
+	const Decoded apng = decode_apng(path);
+	expect_apng_plays(apng, film);
+	EXPECT_EQ(apng.colour_type, 3);
+
+	png_image png{};
+	png.version = PNG_IMAGE_VERSION;
+	ASSERT_NE(png_image_begin_read_from_file(&png, path.c_str()), 0) << png.message;
+	png.format = PNG_FORMAT_RGB;
+	std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+	ASSERT_NE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr), 0) << png.message;
+	const std::vector<std::uint32_t>& first = film.looks(0);
+	for (std::size_t i = 0; i < first.size(); ++i) {
+		const std::uint32_t c = static_cast<std::uint32_t>(rgb[3 * i]) << 16
+			| static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+		ASSERT_EQ(c, first[i]) << "pixel " << i;
+	}
+}
+
+struct YuvCase {
+	const char* name;
+	machine::Rgb rgb;
+	record::Yuv yuv;
+};
+
+const YuvCase yuv_cases[] = {
+	{"black", {0, 0, 0}, {16, 128, 128}},
+	{"white", {255, 255, 255}, {235, 128, 128}},
+	{"red", {255, 0, 0}, {81, 90, 240}},
+	{"green", {0, 255, 0}, {145, 54, 34}},
+	{"blue", {0, 0, 255}, {41, 240, 110}},
+	{"grey", {128, 128, 128}, {126, 128, 128}},
+};
+
+TEST(Y4m, ColoursAreLimitedRangeBt601)
+{
+	for (const auto& c : yuv_cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(record::to_yuv(c.rgb), c.yuv);
+	}
+}
+
+TEST(Y4m, EveryVgaFrameAtTheVgaRate)
+{
+	Session session("clip.y4m");
+	Film film;
+	film.shoot(session.recorder, 2);
+	film.rotate();
+	film.shoot(session.recorder, 3);
+	session.finish();
+	const Y4m video = decode_y4m(session.path);
+	EXPECT_EQ(video.header, "YUV4MPEG2 W320 H200 F35043:500 Ip A5:6 C444 XCOLORRANGE=LIMITED");
+	ASSERT_EQ(video.frames.size(), film.frames());
+	const std::size_t plane = Film::Width * Film::Height;
+	for (std::size_t n = 0; n < film.frames(); ++n) {
+		const std::vector<std::uint32_t>& looks = film.looks(n);
+		for (std::size_t i = 0; i < plane; i += 97) {
+			const record::Yuv want = record::to_yuv({static_cast<std::uint8_t>(looks[i] >> 16),
+				static_cast<std::uint8_t>(looks[i] >> 8), static_cast<std::uint8_t>(looks[i])});
+			ASSERT_EQ((record::Yuv{video.frames[n][i], video.frames[n][plane + i], video.frames[n][2 * plane + i]}), want)
+				<< "frame " << n << " pixel " << i;
+		}
+	}
+}
+
+struct WindowCase {
+	const char* name;
+	machine::Ticks from;
+	machine::Ticks to;
+	std::uint64_t first;
+	std::uint64_t count;
+};
+
+const WindowCase window_cases[] = {
+	{"everything", 0, record::NoEnd, 0, 10},
+	{"from inside frame 3", machine::frame_start(3) + 5, record::NoEnd, 3, 7},
+	{"from the start of frame 3", machine::frame_start(3), record::NoEnd, 3, 7},
+	{"from just before frame 3", machine::frame_start(3) - 1, record::NoEnd, 2, 8},
+	{"before the first frame", 1, record::NoEnd, 0, 10},
+	{"to the start of frame 5", 0, machine::frame_start(5), 0, 5},
+	{"to just after it", 0, machine::frame_start(5) + 1, 0, 6},
+	{"frames 4 to 6", machine::frame_start(4), machine::frame_start(7), 4, 3},
+};
+
+TEST(Recorder, KeepsTheFramesOnScreenBetweenFromAndTo)
+{
+	for (const auto& c : window_cases) {
+		SCOPED_TRACE(c.name);
+		Settings settings;
+		settings.path = "unused.gif";
+		settings.from = c.from;
+		settings.to = c.to;
+		Recorder recorder(settings);
+		Film film;
+		for (int i = 0; i < 10; ++i) {
+			film.shoot(recorder);
+			film.rotate();
+		}
+		EXPECT_EQ(recorder.clip().first_number(), c.first);
+		EXPECT_EQ(recorder.clip().frames(), c.count);
+	}
+}
+
+TEST(Recorder, ScaledOutputIsFourByThreeWithThePixelUnderEachCentre)
+{
+	Settings settings;
+	settings.scale = 2;
+	Session session("scaled.apng", settings);
+	Film film;
+	film.shoot(session.recorder);
+	session.finish();
+	const Decoded apng = decode_apng(session.path);
+	ASSERT_EQ(apng.error, "");
+	ASSERT_EQ(apng.width, 640);
+	ASSERT_EQ(apng.height, 480);
+	EXPECT_EQ(apng.phys_x, 0u) << "square pixels: no shape recorded";
+	const std::vector<std::uint32_t>& source = film.looks(0);
+	for (int y = 0; y < 480; ++y) {
+		for (int x = 0; x < 640; ++x) {
+			// Output pixel centres at (x + 0.5) / 2 and (y + 0.5) * 200 / 480 source pixels.
+			const int sx = (2 * x + 1) / 4;
+			const int sy = (2 * y + 1) * 200 / 960;
+			ASSERT_EQ(apng.frames[0].pixels[static_cast<std::size_t>(y * 640 + x)],
+				source[static_cast<std::size_t>(sy * 320 + sx)])
+				<< x << "," << y;
+		}
+	}
+}
+
+TEST(Recorder, AClipTakesTheSizeOfItsFirstFrameAndFitsTheOtherModeToIt)
+{
+	Session session("modes.apng");
+	machine::TextCells cells{};
+	cells.fill(0x1F41); // 'A', white on blue
+	machine::Frame text;
+	text.mode = machine::VideoMode::Text;
+	text.time = machine::frame_start(0);
+	text.cells = &cells;
+	for (int i = 0; i < 256; ++i) {
+		text.colours[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), 0, 0};
+	}
+	session.recorder.frame(text);
+	std::vector<std::uint8_t> pixels(320 * 200);
+	for (std::size_t i = 0; i < pixels.size(); ++i) {
+		pixels[i] = static_cast<std::uint8_t>(i % 320 < 160 ? 10 : 20);
+	}
+	machine::Frame graphics = text;
+	graphics.number = 1;
+	graphics.time = machine::frame_start(1);
+	graphics.mode = machine::VideoMode::Graphics;
+	graphics.pixels = pixels.data();
+	session.recorder.frame(graphics);
+	session.finish();
+	const Decoded apng = decode_apng(session.path);
+	ASSERT_EQ(apng.error, "");
+	ASSERT_EQ(apng.width, 720);
+	ASSERT_EQ(apng.height, 400);
+	ASSERT_EQ(apng.frames.size(), 2u);
+	// The graphics frame fills the screen: its left half is the text screen's left half.
+	EXPECT_EQ(apng.frames[1].pixels[359], 10u << 16);
+	EXPECT_EQ(apng.frames[1].pixels[360], 20u << 16);
+	EXPECT_EQ(apng.frames[1].pixels[399 * 720 + 719], 20u << 16);
+}
+
+TEST(Recorder, AnUnwritablePlaceIsSaidAtOnceAndNothingIsLeftBehind)
+{
+	Settings settings;
+	settings.path = "/nonexistent/dir/clip.gif";
+	Recorder unwritable(settings);
+	EXPECT_EQ(unwritable.open(), "cannot write /nonexistent/dir/clip.gif: No such file or directory");
+
+	const std::string dir = testing_support::scratch_directory();
+	settings.path = dir + "/empty.apng";
+	Recorder empty(settings);
+	ASSERT_EQ(empty.open(), "");
+	EXPECT_NE(empty.finish(), "");
+	EXPECT_TRUE(std::filesystem::is_empty(dir)) << "neither the file nor its temporary";
+}
+
+TEST(Recorder, TheFormatComesFromTheName)
+{
+	EXPECT_EQ(record::format_of("a.gif"), record::Format::Gif);
+	EXPECT_EQ(record::format_of("dir.x/A.GIF"), record::Format::Gif);
+	EXPECT_EQ(record::format_of("a.apng"), record::Format::Apng);
+	EXPECT_EQ(record::format_of("a.png"), record::Format::Apng);
+	EXPECT_EQ(record::format_of("a.y4m"), record::Format::Y4m);
+	EXPECT_EQ(record::format_of("a.mp4"), std::nullopt);
+	EXPECT_EQ(record::format_of("gif"), std::nullopt);
+}
+
+} // namespace
+} // namespace record_test

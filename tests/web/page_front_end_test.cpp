@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frontends/web/keymap.h"
+#include "frontends/web/page_front_end.h"
+#include "platform/pc.h"
+
+namespace web {
+namespace {
+
+PageInput key(const char* code, const char* key_name, std::uint8_t modifiers = 0)
+{
+	return PageInput{PageInput::Kind::Key, code, key_name, modifiers};
+}
+
+PageInput resume()
+{
+	return PageInput{PageInput::Kind::Resume, "", "", 0};
+}
+
+struct Shown {
+	std::uint64_t number;
+	machine::Ticks time;
+	bool changed;
+	bool graphics;
+	int width;
+	std::int64_t clock_ns;
+	std::vector<std::uint8_t> rgba; // only when changed
+};
+
+// A page with a clock of its own: a sleep moves the clock to the time asked for (the page's
+// next animation frame comes exactly then), waiting for input takes the next of the inputs
+// that come during a pause ten seconds later, and keys arrive after chosen frames.
+class FakePage : public Page {
+public:
+	std::int64_t clock_ns = 5'000'000'000;
+	std::vector<std::int64_t> sleeps;
+	std::map<std::uint64_t, std::vector<PageInput>> after_frame;
+	std::deque<PageInput> during_pause;
+	std::vector<Shown> shown;
+	std::vector<std::uint64_t> paused_at;
+	std::vector<int> speeds;
+	std::string console_text;
+
+	std::int64_t now_ns() override { return clock_ns; }
+
+	void sleep_until(std::int64_t t_ns) override
+	{
+		sleeps.push_back(t_ns);
+		clock_ns = std::max(clock_ns, t_ns);
+	}
+
+	void wait_for_input() override
+	{
+		if (!queued_.empty()) {
+			return;
+		}
+		clock_ns += 10'000'000'000;
+		if (during_pause.empty()) {
+			ADD_FAILURE() << "the front end waits for input that never comes";
+			queued_.push_back(resume());
+			return;
+		}
+		queued_.push_back(during_pause.front());
+		during_pause.pop_front();
+	}
+
+	std::optional<PageInput> next_input() override
+	{
+		if (queued_.empty()) {
+			return std::nullopt;
+		}
+		PageInput input = queued_.front();
+		queued_.pop_front();
+		return input;
+	}
+
+	void show(const Picture& picture) override
+	{
+		Shown s{picture.number, picture.time, picture.changed, picture.graphics, picture.width, clock_ns, {}};
+		if (picture.changed) {
+			s.rgba.assign(picture.rgba, picture.rgba + picture.width * picture.height * 4);
+		}
+		shown.push_back(std::move(s));
+		if (const auto arriving = after_frame.find(picture.number); arriving != after_frame.end()) {
+			queued_.insert(queued_.end(), arriving->second.begin(), arriving->second.end());
+		}
+	}
+
+	void console(std::string_view bytes) override { console_text.append(bytes); }
+
+	void paused(bool on) override
+	{
+		if (on) {
+			paused_at.push_back(shown.back().number);
+		}
+	}
+
+	void speed(int times) override { speeds.push_back(times); }
+
+	// The frames handed over after the page's clock passed t without a sleep before them.
+	int frames_without_sleep_after(std::int64_t t) const
+	{
+		int count = 0;
+		std::int64_t last = 0;
+		for (const Shown& s : shown) {
+			if (s.clock_ns > t && s.clock_ns == last) {
+				++count;
+			}
+			last = s.clock_ns;
+		}
+		return count;
+	}
+
+private:
+	std::deque<PageInput> queued_;
+};
+
+std::vector<int> codes;
+
+void write_text(const char* text)
+{
+	pc::dos_write(text, static_cast<std::uint16_t>(std::char_traits<char>::length(text)));
+}
+
+// Reads keys until 'x' and returns it; every code read is kept.
+int read_until_x()
+{
+	for (;;) {
+		const int code = pc::dos_read_key();
+		codes.push_back(code);
+		if (code == 'x') {
+			return code;
+		}
+	}
+}
+
+int greet_then_read_until_x()
+{
+	write_text("Hi");
+	return read_until_x();
+}
+
+Options interactive()
+{
+	Options options;
+	return options;
+}
+
+Options parsed(bool has_keys, std::string_view keys, std::string_view pauses)
+{
+	auto result = parse_options(has_keys, keys, pauses);
+	if (const auto* error = std::get_if<std::string>(&result)) {
+		ADD_FAILURE() << *error;
+		return {};
+	}
+	return std::get<Options>(result);
+}
+
+std::int64_t ns_between(std::uint64_t first_frame, std::uint64_t frame)
+{
+	const machine::Ticks ticks = machine::frame_start(frame) - machine::frame_start(first_frame);
+	return static_cast<std::int64_t>(ticks * 1'000'000'000 / machine::TicksPerSecond);
+}
+
+TEST(WebFrontEnd, FramesComeAtTheirMomentOnThePagesClockWithoutDrift)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[700] = {key("KeyX", "x")};
+	const Options options = interactive();
+	const machine::RunResult result = run(options, page, read_until_x);
+
+	EXPECT_EQ(result.status, 'x');
+	ASSERT_EQ(page.shown.size(), 702u);
+	for (std::size_t i = 0; i < page.shown.size(); ++i) {
+		ASSERT_EQ(page.shown[i].number, i) << "every frame is handed over, in order";
+	}
+	// The first frame anchors the schedule; each later one is slept for until its moment, ten
+	// seconds of emulated time later still to the nanosecond.
+	const std::int64_t start = page.shown[0].clock_ns;
+	ASSERT_EQ(page.sleeps.size(), 701u);
+	for (std::uint64_t n = 1; n < 702; n += 100) {
+		SCOPED_TRACE(n);
+		EXPECT_NEAR(static_cast<double>(page.sleeps[n - 1]), static_cast<double>(start + ns_between(0, n)), 1.0);
+	}
+}
+
+TEST(WebFrontEnd, TheTextScreenIsDrawnAgainOnlyWhenTheCursorBlinks)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[70] = {key("KeyX", "x")};
+	const Options options = interactive();
+	run(options, page, greet_then_read_until_x);
+
+	// The cursor after "Hi", on its cell's lines 13 and 14: the text screen's grey, or the
+	// background, 16 frames each.
+	const auto cursor_pixel = [](const Shown& s) {
+		const std::size_t at = (14 * 720 + 2 * 9) * 4;
+		return std::vector<std::uint8_t>(s.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+			s.rgba.begin() + static_cast<std::ptrdiff_t>(at + 4));
+	};
+	const std::vector<std::uint8_t> grey = {0xAA, 0xAA, 0xAA, 0xFF};
+	const std::vector<std::uint8_t> black = {0, 0, 0, 0xFF};
+	for (const Shown& s : page.shown) {
+		SCOPED_TRACE(s.number);
+		EXPECT_FALSE(s.graphics);
+		EXPECT_EQ(s.width, 720);
+		EXPECT_EQ(s.changed, s.number % 16 == 0);
+		if (s.changed) {
+			EXPECT_EQ(cursor_pixel(s), (s.number / 16) % 2 == 0 ? grey : black);
+		}
+	}
+}
+
+TEST(WebFrontEnd, GraphicsPicturesCarryTheDacsColours)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[3] = {key("KeyX", "x")};
+	const Options options = interactive();
+	run(options, page, [] {
+		pc::bios_video(0x0013);
+		pc::video_memory()[321] = 5;
+		pc::port_out(0x3C8, 5);
+		for (const int level : {63, 0, 32}) {
+			pc::port_out(0x3C9, static_cast<std::uint8_t>(level));
+		}
+		return read_until_x();
+	});
+	// All of it happened before the first frame, which shows it: red, green, blue, opaque.
+	const Shown& first = page.shown[0];
+	ASSERT_TRUE(first.graphics);
+	ASSERT_EQ(first.width, 320);
+	ASSERT_EQ(first.rgba.size(), 320u * 200 * 4);
+	const std::uint8_t* pixel = first.rgba.data() + 321 * 4;
+	EXPECT_EQ((std::vector<std::uint8_t>(pixel, pixel + 4)), (std::vector<std::uint8_t>{255, 0, 130, 255}));
+	EXPECT_EQ((std::vector<std::uint8_t>(first.rgba.begin(), first.rgba.begin() + 4)),
+		(std::vector<std::uint8_t>{0, 0, 0, 255}));
+	for (std::size_t i = 1; i < page.shown.size(); ++i) {
+		EXPECT_FALSE(page.shown[i].changed) << "frame " << i << " shows the same picture";
+	}
+}
+
+TEST(WebFrontEnd, KeysFromThePageReachTheProgramAsTheBiosStoresThem)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[3] = {key("ShiftLeft", "Shift", ModShift), key("ArrowUp", "ArrowUp"), key("KeyA", "A", ModShift)};
+	page.after_frame[9] = {key("F1", "F1"), key("KeyX", "x")};
+	const Options options = interactive();
+	const machine::RunResult result = run(options, page, read_until_x);
+	EXPECT_EQ(codes, (std::vector<int>{0, 0x48, 'A', 0, 0x3B, 'x'}));
+	EXPECT_EQ(result.status, 'x');
+}
+
+TEST(WebFrontEnd, CtrlCEndsTheProgramAsDosDoes)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[2] = {key("KeyC", "c", ModCtrl)};
+	const Options options = interactive();
+	const machine::RunResult result = run(options, page, read_until_x);
+	EXPECT_EQ(result.reason, machine::EndReason::Break);
+	EXPECT_EQ(result.status, 130);
+	EXPECT_EQ(page.console_text, "^C\r\n");
+	EXPECT_TRUE(codes.empty());
+}
+
+TEST(WebFrontEnd, PauseKeyHoldsThePcUntilTheNextKeyWhichThePauseKeeps)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[5] = {key("Pause", "Pause")};
+	page.during_pause = {key("ShiftLeft", "Shift", ModShift), key("KeyQ", "q")};
+	page.after_frame[20] = {key("ScrollLock", "ScrollLock")};
+	page.after_frame[40] = {key("KeyX", "x")};
+	const Options options = interactive();
+	run(options, page, read_until_x);
+
+	EXPECT_EQ(page.paused_at, (std::vector<std::uint64_t>{6}));
+	EXPECT_EQ(codes, (std::vector<int>{'x'})) << "neither the Shift nor the q reached the PC";
+	// Twenty seconds passed in the pause; the schedule starts afresh rather than racing.
+	EXPECT_LE(page.frames_without_sleep_after(page.shown[6].clock_ns), 1);
+	// Fast forward: frames come four times as often on the page's clock.
+	EXPECT_EQ(page.speeds, (std::vector<int>{FastForwardTimes}));
+	const std::int64_t fast = page.shown[35].clock_ns - page.shown[25].clock_ns;
+	EXPECT_NEAR(static_cast<double>(fast), static_cast<double>(ns_between(25, 35) / FastForwardTimes), 2.0);
+}
+
+TEST(WebFrontEnd, AScriptedRunTypesTheScriptAloneAndEndsWithIt)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[1] = {key("KeyZ", "z")};
+	const Options options = parsed(true, "a@0.1 Up@0.2", "");
+	const machine::RunResult result = run(options, page, read_until_x);
+	EXPECT_EQ(codes, (std::vector<int>{'a', 0, 0x48})) << "the keyboard's z is not typed";
+	EXPECT_EQ(result.reason, machine::EndReason::NoMoreKeys);
+	EXPECT_EQ(result.status, 3);
+}
+
+TEST(WebFrontEnd, PausesAtTheFramesShownAtThePauseTimesUntilResumed)
+{
+	codes.clear();
+	FakePage page;
+	page.during_pause = {resume(), key("KeyB", "b"), resume()};
+	const Options options = parsed(true, "x@1.5", "1.2, 0 0.5 0.5");
+	const machine::RunResult result = run(options, page, read_until_x);
+
+	EXPECT_EQ(result.status, 'x');
+	// The frame shown at T is the last one composed at or before T: frame 0 until the second
+	// starts, 14.27 ms later.
+	const auto shown_at = [](double seconds) {
+		const auto t = static_cast<machine::Ticks>(seconds * static_cast<double>(machine::TicksPerSecond));
+		return (t - machine::FirstFrameAt) / machine::TicksPerFrame;
+	};
+	EXPECT_EQ(page.paused_at, (std::vector<std::uint64_t>{0, shown_at(0.5), shown_at(1.2)}));
+	EXPECT_EQ(codes, (std::vector<int>{'x'}));
+}
+
+TEST(WebFrontEnd, AddressParametersAreCheckedBeforeTheRun)
+{
+	struct BadCase {
+		const char* keys;
+		const char* pauses;
+		const char* says;
+	};
+	const BadCase bad_cases[] = {
+		{"Enter@1 Foo@2", "", "Foo@2"},
+		{"Enter", "", "Enter"},
+		{"Enter@1", "4,x", "'x'"},
+		{"", "-1", "'-1'"},
+	};
+	for (const auto& c : bad_cases) {
+		SCOPED_TRACE(c.keys);
+		SCOPED_TRACE(c.pauses);
+		const auto result = parse_options(true, c.keys, c.pauses);
+		ASSERT_TRUE(std::holds_alternative<std::string>(result));
+		EXPECT_NE(std::get<std::string>(result).find(c.says), std::string::npos) << std::get<std::string>(result);
+	}
+	const Options options = parsed(true, "Enter@2,Space@6.5", "4 8.25");
+	EXPECT_TRUE(options.scripted);
+	ASSERT_EQ(options.keys.size(), 2u);
+	EXPECT_EQ(options.keys[1].at, machine::TicksPerSecond * 13 / 2);
+	EXPECT_EQ(options.pauses, (std::vector<machine::Ticks>{4 * machine::TicksPerSecond, machine::TicksPerSecond * 33 / 4}));
+	EXPECT_FALSE(parsed(false, "", "").scripted);
+}
+
+} // namespace
+} // namespace web
