@@ -101,6 +101,19 @@ row "screenshot into an unwritable place (the show runs on)" "1, 1 message, show
 "$exe" --headless --keys "Enter@1" --trace /proc/nowhere/trace >/dev/null 2>"$work/err"
 row "trace into an unwritable place (nothing runs)" "1, 1 message" "$?, $(grep -c 'cannot write' "$work/err") message"
 
+show "Enter@1 a@2 b@3 x@5" --record "/proc/palette-show.gif"
+row "recording into an unwritable place" "1, 1 message, no file" "$status, $(grep -c 'cannot write' "$work/err") message, $([ -e /proc/palette-show.gif ] && echo a file || echo no file)"
+# A full disk: a 64 KiB file system of our own, where the machine lets us make one.
+mkdir -p "$work/small"
+if mount -t tmpfs -o size=64k tmpfs "$work/small" 2>/dev/null; then
+	show "Enter@1 a@2 b@3 x@5" --record "$work/small/show.gif"
+	row "recording onto a full disk" "1, 1 message, nothing left" \
+		"$status, $(grep -c 'No space left' "$work/err") message, $([ -z "$(ls -A "$work/small")" ] && echo nothing left || echo files left)"
+	umount "$work/small"
+else
+	echo "| recording onto a full disk | (needs a tmpfs mount; not possible here) | | skipped |"
+fi
+
 # No display and no terminal.
 env -u DISPLAY -u WAYLAND_DISPLAY "$exe" </dev/null >"$work/out" 2>"$work/err"
 row "no display and no terminal" "2, names --headless" "$?, $(grep -q -- '--headless' "$work/err" && echo names --headless || echo no hint)"

@@ -139,7 +139,7 @@ std::optional<std::vector<machine::Rgb>> shown_colours(const Clip& clip, int wid
 
 ApngWriter::ApngWriter(FileSink& sink, int width, int height, std::vector<machine::Rgb> palette, PixelShape shape,
 	int compression_level)
-	: sink_(sink), width_(width), height_(height), palette_(std::move(palette)),
+	: sink_(sink), width_(width), palette_(std::move(palette)),
 	  bytes_per_pixel_(palette_.empty() ? 3 : 1), level_(compression_level), screen_(width, height)
 {
 	sink_.write(Signature, sizeof Signature);

@@ -58,7 +58,6 @@ private:
 
 	FileSink& sink_;
 	int width_;
-	int height_;
 	std::vector<machine::Rgb> palette_;
 	int bytes_per_pixel_;
 	int level_;
