@@ -34,16 +34,7 @@ fail() {
 	exit 1
 }
 
-# Waits up to $1 seconds for the command in the other arguments to succeed.
-wait_for() {
-	local limit=$1
-	shift
-	local deadline=$((SECONDS + limit))
-	until "$@"; do
-		[ $SECONDS -lt $deadline ] || return 1
-		sleep 0.2
-	done
-}
+. "$(dirname "$0")/common.sh"
 
 # The console output of the native build: the opening texts alone (a run that never gets its
 # first key), then everything; the closing texts are the rest. DOS text files end lines in
@@ -67,12 +58,8 @@ cp "$com" "$work/c/PALETTE.COM"
 } >"$work/c/RUN.BAT"
 write_dosbox_config "$work/dosbox.conf" "$work/c" vgaonly
 
-# A display of our own: Xvfb takes a free number and writes it once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(tr -d '\n' <"$work/display")"
-wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+# A display of our own.
+start_xvfb
 
 HOME=$work SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
 dosbox_pid=$!

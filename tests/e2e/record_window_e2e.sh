@@ -24,26 +24,9 @@ fail() {
 	exit 1
 }
 
-wait_for() {
-	local limit=$1
-	shift
-	local deadline=$((SECONDS + limit))
-	until "$@"; do
-		[ $SECONDS -lt $deadline ] || return 1
-		sleep 0.2
-	done
-}
+. "$(dirname "$0")/common.sh"
 
-for n in $(seq 151 210); do
-	if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-		display=":$n"
-		break
-	fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+start_xvfb
 
 # The title changes while recording: the window is found by its start.
 window_id() { xdotool search --name '^palette-show' 2>/dev/null | head -n 1; }

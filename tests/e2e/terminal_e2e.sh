@@ -39,16 +39,7 @@ fail() {
 	exit 1
 }
 
-# Waits up to $1 seconds for the command in the other arguments to succeed.
-wait_for() {
-	local limit=$1
-	shift
-	local deadline=$((SECONDS + limit))
-	until "$@"; do
-		[ $SECONDS -lt $deadline ] || return 1
-		sleep 0.2
-	done
-}
+. "$(dirname "$0")/common.sh"
 
 pane_shows() {
 	tm capture-pane -p -t e2e | grep -qF -- "$1"

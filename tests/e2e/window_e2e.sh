@@ -27,28 +27,10 @@ fail() {
 	exit 1
 }
 
-# Waits up to $1 seconds for the command in the other arguments to succeed.
-wait_for() {
-	local limit=$1
-	shift
-	local deadline=$((SECONDS + limit))
-	until "$@"; do
-		[ $SECONDS -lt $deadline ] || return 1
-		sleep 0.2
-	done
-}
+. "$(dirname "$0")/common.sh"
 
 # A display of our own.
-for n in $(seq 91 150); do
-	if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-		display=":$n"
-		break
-	fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+start_xvfb
 
 # The screens the window must show, rendered by the headless runner.
 "$exe" --headless --keys "Enter@1" --max-seconds 1.5 --screenshot "0.5:$work/opening.png" >/dev/null 2>&1 || true

@@ -1,0 +1,23 @@
+# Shared by the end-to-end scripts: waiting on what the screen shows, and a display of their
+# own. The script that sources this defines fail() and keeps its files in $work.
+
+# Waits up to $1 seconds for the command in the other arguments to succeed.
+wait_for() {
+	local limit=$1
+	shift
+	local deadline=$((SECONDS + limit))
+	until "$@"; do
+		[ $SECONDS -lt $deadline ] || return 1
+		sleep 0.2
+	done
+}
+
+# Starts Xvfb on a free display, which it picks itself and reports once it is ready; sets
+# DISPLAY, and xvfb to its process for the script's cleanup.
+start_xvfb() {
+	Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+	xvfb=$!
+	wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
+	export DISPLAY=":$(tr -d '\n' <"$work/display")"
+	wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+}
