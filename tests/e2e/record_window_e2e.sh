@@ -29,7 +29,7 @@ fail() {
 start_xvfb
 
 # The title changes while recording: the window is found by its start.
-window_id() { xdotool search --name '^palette-show' 2>/dev/null | head -n 1; }
+window_id() { xdotool search --onlyvisible --name '^palette-show' 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_id)" ]; }
 title_is() { [ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$1" ]; }
 width_is() { [ "$(xwininfo -id "$(window_id)" 2>/dev/null | awk '/Width:/ { print $2 }')" = "$1" ]; }

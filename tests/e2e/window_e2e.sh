@@ -41,7 +41,7 @@ start_xvfb
 "$exe" --window --square-pixels --scale 1 >"$work/stdout" 2>"$work/stderr" &
 app=$!
 
-window_id() { xdotool search --name '^palette-show$' 2>/dev/null | head -n 1; }
+window_id() { xdotool search --onlyvisible --name '^palette-show$' 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_id)" ]; }
 # The window is looked up afresh each time: it may be made again while the window opens.
 wait_for 60 has_window || fail "no window appeared"

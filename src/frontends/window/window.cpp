@@ -88,6 +88,22 @@ struct Written {
 	std::string message;
 };
 
+// Whether SDL's OpenGL renderer runs on a GPU here.
+bool has_gpu()
+{
+	SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+	if (probe == nullptr) {
+		return false;
+	}
+	SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED);
+	const bool gpu = renderer != nullptr && !renders_in_software_gl(renderer);
+	if (renderer != nullptr) {
+		SDL_DestroyRenderer(renderer);
+	}
+	SDL_DestroyWindow(probe);
+	return gpu;
+}
+
 class WindowFrontEnd : public machine::FrontEnd {
 public:
 	explicit WindowFrontEnd(const Options& options) : options_(options), pacer_(time_)
@@ -126,31 +142,26 @@ public:
 		const Rect size = initial_size();
 		const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI
 			| (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+		// Whether OpenGL has a GPU behind it is asked of a hidden window of its own, so the
+		// window people (and tests) see is made once.
+		const bool gpu = has_gpu();
+		if (!gpu) {
+			SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+		}
 		window_ = SDL_CreateWindow("palette-show", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-			flags | SDL_WINDOW_OPENGL);
+			flags | (gpu ? SDL_WINDOW_OPENGL : 0));
 		if (window_ == nullptr) {
 			return std::string("cannot open a window: ") + SDL_GetError();
 		}
-		renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-		if (renderer_ == nullptr || renders_in_software_gl(renderer_)) {
-			// Start again without OpenGL and draw into the window's own surface, scaled here.
-			if (renderer_ != nullptr) {
-				SDL_DestroyRenderer(renderer_);
-				renderer_ = nullptr;
-			}
-			SDL_DestroyWindow(window_);
-			SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-			window_ = SDL_CreateWindow("palette-show", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-				size.h, flags);
-			if (window_ == nullptr) {
-				return std::string("cannot open a window: ") + SDL_GetError();
-			}
-			if (!surface_is_xrgb()) {
-				renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-				if (renderer_ == nullptr) {
-					return std::string("cannot draw in a window: ") + SDL_GetError();
-				}
-			}
+		if (gpu) {
+			renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+		} else if (!surface_is_xrgb()) {
+			// Without a GPU the window draws into its own surface, scaled here; a surface of
+			// another pixel format goes through SDL's software renderer.
+			renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+		}
+		if (renderer_ == nullptr && (gpu || !surface_is_xrgb())) {
+			return std::string("cannot draw in a window: ") + SDL_GetError();
 		}
 		SDL_SetWindowMinimumSize(window_, 160, 120);
 		SDL_StartTextInput();
