@@ -20,15 +20,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for() {
-	local limit=$1
-	shift
-	local deadline=$((SECONDS + limit))
-	until "$@"; do
-		[ $SECONDS -lt $deadline ] || return 1
-		sleep 0.2
-	done
-}
+# wait_for, shared with the end-to-end tests.
+. "$(dirname "$0")/../tests/e2e/common.sh"
 
 shows() {
 	tmux -S "$1" capture-pane -p -t bench | grep -qF -- "$2"
