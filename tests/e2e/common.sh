@@ -15,9 +15,18 @@ wait_for() {
 # Starts Xvfb on a free display, which it picks itself and reports once it is ready; sets
 # DISPLAY, and xvfb to its process for the script's cleanup.
 start_xvfb() {
-	Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+	Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 	xvfb=$!
 	wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 	export DISPLAY=":$(tr -d '\n' <"$work/display")"
 	wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+}
+
+# For a failure's report: whether the display is still there, and what it said.
+describe_xvfb() {
+	if [ -n "${xvfb:-}" ]; then
+		kill -0 "$xvfb" 2>/dev/null && echo "  Xvfb on $DISPLAY is running" >&2 || echo "  Xvfb on $DISPLAY has ended" >&2
+		[ -s "$work/xvfb.log" ] && tail -n 20 "$work/xvfb.log" | sed 's/^/  Xvfb: /' >&2
+	fi
+	return 0
 }

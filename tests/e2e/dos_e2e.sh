@@ -31,6 +31,7 @@ trap cleanup EXIT
 fail() {
 	echo "dos e2e: $*" >&2
 	[ -f "$work/dosbox.log" ] && tail -n 5 "$work/dosbox.log" | sed 's/^/  dosbox: /' >&2
+	declare -F describe_xvfb >/dev/null && describe_xvfb
 	exit 1
 }
 

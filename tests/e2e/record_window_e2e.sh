@@ -21,6 +21,7 @@ trap cleanup EXIT
 fail() {
 	echo "record window e2e: $*" >&2
 	[ -f "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
+	declare -F describe_xvfb >/dev/null && describe_xvfb
 	exit 1
 }
 

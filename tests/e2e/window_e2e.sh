@@ -24,6 +24,7 @@ fail() {
 		wait "$app" && echo "  palette-show ended with status 0" >&2 || echo "  palette-show ended with status $?" >&2
 	fi
 	[ -f "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
+	declare -F describe_xvfb >/dev/null && describe_xvfb
 	exit 1
 }
 
