@@ -5,12 +5,21 @@
 #   bench/window_cpu.sh build/default/palette-show
 set -euo pipefail
 exe=$1
-display=":$((RANDOM % 400 + 500))"
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=$display
-sleep 1
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+	[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+	rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+	echo "window_cpu: $*" >&2
+	exit 1
+}
+
+# A display of its own, started as the end-to-end tests start theirs.
+. "$(dirname "$0")/../tests/e2e/common.sh"
+start_xvfb 1600x1200x24
 hz=$(getconf CLK_TCK)
 
 measure() { # label, window size, options...

@@ -14,8 +14,14 @@ wait_for() {
 
 # Starts Xvfb on a free display, which it picks itself and reports once it is ready; sets
 # DISPLAY, and xvfb to its process for the script's cleanup.
+#
+# -noreset: by default an X server resets when its last client leaves, and a client whose
+# connection is accepted in the same wake-up as that last disconnection is dropped by the
+# reset. The scripts poll with short-lived xdotool and import clients while the program
+# connects, so without it the program's XOpenDisplay fails now and then (about 1 in 100
+# connections when six clients come and go at once).
 start_xvfb() {
-	Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+	Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 	xvfb=$!
 	wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 	export DISPLAY=":$(tr -d '\n' <"$work/display")"
