@@ -28,6 +28,16 @@ start_xvfb() {
 	wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
 }
 
+# For a failure's report: how the program in $app ended, if it has.
+describe_app() {
+	if [ -n "${app:-}" ] && ! kill -0 "$app" 2>/dev/null; then
+		local status=0
+		wait "$app" || status=$?
+		echo "  palette-show ended with status $status" >&2
+	fi
+	return 0
+}
+
 # For a failure's report: whether the display is still there, and what it said.
 describe_xvfb() {
 	if [ -n "${xvfb:-}" ]; then
@@ -35,4 +45,29 @@ describe_xvfb() {
 		[ -s "$work/xvfb.log" ] && tail -n 20 "$work/xvfb.log" | sed 's/^/  Xvfb: /' >&2
 	fi
 	return 0
+}
+
+# A window's width, and its picture as PNG; both fail for no window. (Given an empty id,
+# xwininfo and import would wait for a mouse click.)
+window_width() {
+	[ -n "$1" ] || return 1
+	xwininfo -id "$1" 2>/dev/null | awk '/Width:/ { print $2 }'
+}
+capture_window() {
+	[ -n "$1" ] || return 1
+	import -window "$1" "png:$2" 2>/dev/null
+}
+
+# Ends the script when process $1 (named $2) has ended: nothing more will appear on screen.
+require_running() {
+	kill -0 "$1" 2>/dev/null || fail "$2 ended before the screen showed what was awaited"
+}
+
+# Presses the key that ends the program. The program may end, and its window go, between the
+# key's press and its release; xdotool then stops at the window's absence without releasing
+# the key, which stays held on the display and auto-repeats into the next program's window.
+# So the key is released again, whatever happened.
+press_last_key() {
+	xdotool key --window "$(window_id)" "$1" 2>/dev/null || true
+	xdotool keyup "$1" 2>/dev/null || true
 }

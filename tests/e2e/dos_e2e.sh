@@ -73,8 +73,8 @@ wait_for 60 has_window || fail "no DOSBox window appeared"
 xdotool windowfocus --sync "$(window_id)" || fail "could not focus the DOSBox window"
 press() { xdotool key "$1" || fail "could not press $1"; }
 
-capture() { import -window "$(window_id)" "png:$work/shot.png" 2>/dev/null; }
-width_is() { [ "$(xwininfo -id "$(window_id)" 2>/dev/null | awk '/Width:/ { print $2 }')" = "$1" ]; }
+capture() { require_running "$dosbox_pid" DOSBox; capture_window "$(window_id)" "$work/shot.png"; }
+width_is() { require_running "$dosbox_pid" DOSBox; [ "$(window_width "$(window_id)")" = "$1" ]; }
 
 # Pixels of a band of rows that are not black.
 lit_pixels() { # first row, height

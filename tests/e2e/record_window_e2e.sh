@@ -20,6 +20,7 @@ trap cleanup EXIT
 
 fail() {
 	echo "record window e2e: $*" >&2
+	declare -F describe_app >/dev/null && describe_app
 	[ -f "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
 	declare -F describe_xvfb >/dev/null && describe_xvfb
 	exit 1
@@ -33,7 +34,7 @@ start_xvfb
 window_id() { xdotool search --onlyvisible --name '^palette-show' 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_id)" ]; }
 title_is() { [ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$1" ]; }
-width_is() { [ "$(xwininfo -id "$(window_id)" 2>/dev/null | awk '/Width:/ { print $2 }')" = "$1" ]; }
+width_is() { require_running "$app" palette-show; [ "$(window_width "$(window_id)")" = "$1" ]; }
 press() { xdotool key --window "$(window_id)" "$1" || fail "could not press $1"; }
 
 # Starts the window with the options given, square pixels at scale 1 so that its width tells
@@ -58,7 +59,7 @@ play_show() {
 	press space
 	wait_for 60 width_is 720 || fail "the closing screen never came"
 	sleep 0.3
-	xdotool key --window "$(window_id)" x 2>/dev/null || true
+	press_last_key x
 	local status=0
 	wait "$app" || status=$?
 	app=""

@@ -20,9 +20,7 @@ trap cleanup EXIT
 
 fail() {
 	echo "window e2e: $*" >&2
-	if [ -n "$app" ] && ! kill -0 "$app" 2>/dev/null; then
-		wait "$app" && echo "  palette-show ended with status 0" >&2 || echo "  palette-show ended with status $?" >&2
-	fi
+	declare -F describe_app >/dev/null && describe_app
 	[ -f "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
 	declare -F describe_xvfb >/dev/null && describe_xvfb
 	exit 1
@@ -47,7 +45,7 @@ has_window() { [ -n "$(window_id)" ]; }
 # The window is looked up afresh each time: it may be made again while the window opens.
 wait_for 60 has_window || fail "no window appeared"
 
-capture() { import -window "$(window_id)" "png:$work/shot.png" 2>/dev/null; }
+capture() { require_running "$app" palette-show; capture_window "$(window_id)" "$work/shot.png"; }
 press() { xdotool key --window "$(window_id)" "$1" || fail "could not press $1"; }
 
 # The rows of text above the cursor's line, pixel for pixel.
@@ -74,7 +72,7 @@ lit() {
 	awk -v m="$m" 'BEGIN { exit !(m > 0.2) }'
 }
 
-width_is() { [ "$(xwininfo -id "$(window_id)" 2>/dev/null | awk '/Width:/ { print $2 }')" = "$1" ]; }
+width_is() { require_running "$app" palette-show; [ "$(window_width "$(window_id)")" = "$1" ]; }
 
 wait_for 60 same_rows "$work/opening.png" 64 || fail "the opening text differs from the headless rendering"
 
@@ -91,8 +89,7 @@ press space
 wait_for 60 width_is 720 || fail "the closing screen never came"
 wait_for 60 same_rows "$work/closing.png" 96 || fail "the closing text differs from the headless rendering"
 
-# The program may end, and its window go, between the key's press and its release.
-xdotool key --window "$(window_id)" x 2>/dev/null || true
+press_last_key x
 status=0
 wait "$app" || status=$?
 app=""
