@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "machine/bios/enhanced_keys.h"
 #include "machine/bios/key_names.h"
 #include "machine/bios/keyboard.h"
 
@@ -74,6 +75,52 @@ TEST(KeyNames, CharactersCarryTheirUsLayoutScanCodes)
 		EXPECT_EQ(key->word & 0xFF, static_cast<unsigned char>(c));
 	}
 	EXPECT_FALSE(key_for_character('\x7F').has_value());
+}
+
+TEST(EnhancedKeys, ShiftStatesAndNumLockGiveTheBiosWords)
+{
+	struct Case {
+		const char* name;
+		PcKey key;
+		Shifts shifts;
+		bool num_lock;
+		std::uint16_t word;
+	};
+	const Case cases[] = {
+		{"keypad 7, Num Lock off: Home", PcKey::Keypad7, {}, false, 0x4700},
+		{"keypad 7 with Shift: the digit", PcKey::Keypad7, {true, false, false}, false, 0x4737},
+		{"keypad 7, Num Lock on: the digit", PcKey::Keypad7, {}, true, 0x4737},
+		{"keypad 7, Num Lock on with Shift: Home again", PcKey::Keypad7, {true, false, false}, true, 0x4700},
+		{"keypad 7 with Ctrl", PcKey::Keypad7, {false, true, false}, true, 0x7700},
+		{"keypad 7 with Alt stores nothing", PcKey::Keypad7, {false, false, true}, false, 0x0000},
+		{"grey Home ignores Num Lock", PcKey::Home, {}, true, 0x47E0},
+		{"grey Home with Shift", PcKey::Home, {true, false, false}, false, 0x47E0},
+		{"keypad Enter", PcKey::KeypadEnter, {}, false, 0xE00D},
+		{"Shift+Tab", PcKey::Tab, {true, false, false}, false, 0x0F00},
+		{"Alt beats Ctrl and Shift", PcKey::F1, {true, true, true}, false, 0x6800},
+		{"Ctrl beats Shift", PcKey::F12, {true, true, false}, false, 0x8A00},
+		{"Ctrl+Backspace", PcKey::Backspace, {false, true, false}, false, 0x0E7F},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(key_word(c.key, c.shifts, c.num_lock), c.word);
+	}
+}
+
+TEST(EnhancedKeys, AltAndCtrlWithCharacterKeys)
+{
+	EXPECT_EQ(alt_key_word(0x02), 0x7800) << "Alt+1";
+	EXPECT_EQ(alt_key_word(0x0D), 0x8300) << "Alt+=";
+	EXPECT_EQ(alt_key_word(0x0E), 0x0E00) << "past the top row: the scan code alone";
+	EXPECT_EQ(alt_key_word(0x2D), 0x2D00) << "Alt+X";
+
+	EXPECT_EQ(control_character('a'), 0x01);
+	EXPECT_EQ(control_character('Z'), 0x1A);
+	EXPECT_EQ(control_character('{'), 0x1B) << "either character of the key";
+	EXPECT_EQ(control_character('@'), 0x00);
+	EXPECT_EQ(control_character('_'), 0x1F);
+	EXPECT_FALSE(control_character('1').has_value());
+	EXPECT_FALSE(control_character(0xE9).has_value()) << "no key of a US keyboard";
 }
 
 } // namespace

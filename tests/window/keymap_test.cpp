@@ -29,7 +29,7 @@ const KeyCase key_cases[] = {
 	{"grey PgDn", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, 0x51E0},
 	{"keypad Home, Num Lock off", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NONE, 0x4700},
 	{"keypad 7 with Shift, Num Lock off", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_LSHIFT, 0x4737},
-	{"keypad Home, Num Lock on with Shift", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM | KMOD_LSHIFT, 0x4737},
+	{"keypad Home, Num Lock on with Shift", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM | KMOD_LSHIFT, 0x4700},
 	{"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, 0xE00D},
 	{"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0x3B00},
 	{"Shift+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, 0x5400},

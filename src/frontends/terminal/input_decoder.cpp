@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "machine/bios/enhanced_keys.h"
 #include "machine/bios/key_names.h"
 
 namespace terminal {
@@ -9,61 +10,33 @@ namespace terminal {
 namespace {
 
 constexpr unsigned char Escape = 0x1B;
-constexpr std::uint16_t EscWord = 0x011B;
 
 enum Modifier { Shift = 1, Alt = 2, Ctrl = 4 };
 
-// The BIOS words of a key alone and with Shift, Ctrl or Alt (Alt wins, then Ctrl, as in the
-// BIOS). Shift leaves the grey keys as they are.
-struct SpecialKey {
-	std::uint16_t plain;
-	std::uint16_t shift;
-	std::uint16_t ctrl;
-	std::uint16_t alt;
-};
+using machine::PcKey;
 
-enum Special { Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del, F1 };
-
-constexpr std::array<SpecialKey, 22> special_keys = {{
-	{0x48E0, 0x48E0, 0x8DE0, 0x9800}, // Up
-	{0x50E0, 0x50E0, 0x91E0, 0xA000}, // Down
-	{0x4DE0, 0x4DE0, 0x74E0, 0x9D00}, // Right
-	{0x4BE0, 0x4BE0, 0x73E0, 0x9B00}, // Left
-	{0x47E0, 0x47E0, 0x77E0, 0x9700}, // Home
-	{0x4FE0, 0x4FE0, 0x75E0, 0x9F00}, // End
-	{0x49E0, 0x49E0, 0x84E0, 0x9900}, // PgUp
-	{0x51E0, 0x51E0, 0x76E0, 0xA100}, // PgDn
-	{0x52E0, 0x52E0, 0x92E0, 0xA200}, // Ins
-	{0x53E0, 0x53E0, 0x93E0, 0xA300}, // Del
-	{0x3B00, 0x5400, 0x5E00, 0x6800}, // F1
-	{0x3C00, 0x5500, 0x5F00, 0x6900},
-	{0x3D00, 0x5600, 0x6000, 0x6A00},
-	{0x3E00, 0x5700, 0x6100, 0x6B00},
-	{0x3F00, 0x5800, 0x6200, 0x6C00},
-	{0x4000, 0x5900, 0x6300, 0x6D00},
-	{0x4100, 0x5A00, 0x6400, 0x6E00},
-	{0x4200, 0x5B00, 0x6500, 0x6F00},
-	{0x4300, 0x5C00, 0x6600, 0x7000},
-	{0x4400, 0x5D00, 0x6700, 0x7100}, // F10
-	{0x8500, 0x8700, 0x8900, 0x8B00}, // F11
-	{0x8600, 0x8800, 0x8A00, 0x8C00}, // F12
-}};
+// The words of keys the terminal names in its sequences, with the modifiers it reported.
+std::uint16_t word_of(PcKey key, int modifiers = 0)
+{
+	return machine::key_word(key, {(modifiers & Shift) != 0, (modifiers & Ctrl) != 0, (modifiers & Alt) != 0});
+}
 
 void add(DecodedInput& out, std::uint16_t word)
 {
 	out.keys.push_back(machine::KeyPress{word});
 }
 
-void add_special(DecodedInput& out, int key, int modifiers)
+void add_special(DecodedInput& out, std::optional<PcKey> key, int modifiers)
 {
-	const SpecialKey& k = special_keys[static_cast<std::size_t>(key)];
-	if ((modifiers & Alt) != 0) {
-		add(out, k.alt);
-	} else if ((modifiers & Ctrl) != 0) {
-		add(out, k.ctrl);
-	} else {
-		add(out, (modifiers & Shift) != 0 ? k.shift : k.plain);
+	if (key) {
+		add(out, word_of(*key, modifiers));
 	}
+}
+
+// F1 is 0.
+PcKey function_key(int index)
+{
+	return static_cast<PcKey>(static_cast<int>(PcKey::F1) + index);
 }
 
 // xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8 (taken as Alt).
@@ -86,12 +59,12 @@ std::optional<std::uint16_t> byte_word(unsigned char b)
 {
 	switch (b) {
 	case 0x0D:
-		return 0x1C0D; // Enter
+		return word_of(PcKey::Enter);
 	case 0x09:
-		return 0x0F09; // Tab
+		return word_of(PcKey::Tab);
 	case 0x7F:
 	case 0x08:
-		return 0x0E08; // Backspace, sent either way
+		return word_of(PcKey::Backspace); // sent either way
 	case 0x00:
 		return 0x0300; // Ctrl-@, Ctrl-Space
 	case 0x1C:
@@ -115,87 +88,85 @@ std::optional<std::uint16_t> byte_word(unsigned char b)
 	return std::nullopt;
 }
 
-// Alt with the key that sends byte b: the scan code alone; the digit row's Alt codes are
-// 78h-83h.
+// Alt with the key that sends byte b.
 std::optional<std::uint16_t> alt_word(unsigned char b)
 {
 	switch (b) {
 	case ' ':
-		return 0x3920;
+		return word_of(PcKey::Space, Alt);
 	case 0x0D:
-		return 0x1C00;
+		return word_of(PcKey::Enter, Alt);
 	case 0x7F:
 	case 0x08:
-		return 0x0E00;
+		return word_of(PcKey::Backspace, Alt);
 	case 0x09:
-		return 0xA500;
+		return word_of(PcKey::Tab, Alt);
 	default:
 		break;
 	}
 	if (b >= 0x20 && b < 0x7F) {
-		const std::uint8_t scan = scan_of(static_cast<char>(b));
-		return static_cast<std::uint16_t>((scan >= 0x02 && scan <= 0x0D ? scan + 0x76 : scan) << 8);
+		return machine::alt_key_word(scan_of(static_cast<char>(b)));
 	}
 	// Alt with Ctrl and a letter: the Ctrl word.
 	return byte_word(b);
 }
 
 // The key of a VT220-style "CSI n ~" sequence.
-int tilde_key(int n)
+std::optional<PcKey> tilde_key(int n)
 {
 	switch (n) {
 	case 1:
 	case 7:
-		return Home;
+		return PcKey::Home;
 	case 2:
-		return Ins;
+		return PcKey::Insert;
 	case 3:
-		return Del;
+		return PcKey::Delete;
 	case 4:
 	case 8:
-		return End;
+		return PcKey::End;
 	case 5:
-		return PgUp;
+		return PcKey::PageUp;
 	case 6:
-		return PgDn;
+		return PcKey::PageDown;
 	default:
 		break;
 	}
 	if (n >= 11 && n <= 15) {
-		return F1 + n - 11;
+		return function_key(n - 11);
 	}
 	if (n >= 17 && n <= 21) {
-		return F1 + 5 + n - 17;
+		return function_key(5 + n - 17);
 	}
 	if (n == 23 || n == 24) {
-		return F1 + 10 + n - 23;
+		return function_key(10 + n - 23);
 	}
-	return -1;
+	return std::nullopt;
 }
 
 // The key of a final letter, as in "CSI 1;5 A" or "SS3 P".
-int letter_key(char final)
+std::optional<PcKey> letter_key(char final)
 {
 	switch (final) {
 	case 'A':
-		return Up;
+		return PcKey::Up;
 	case 'B':
-		return Down;
+		return PcKey::Down;
 	case 'C':
-		return Right;
+		return PcKey::Right;
 	case 'D':
-		return Left;
+		return PcKey::Left;
 	case 'H':
-		return Home;
+		return PcKey::Home;
 	case 'F':
-		return End;
+		return PcKey::End;
 	case 'P':
 	case 'Q':
 	case 'R':
 	case 'S':
-		return F1 + final - 'P';
+		return function_key(final - 'P');
 	default:
-		return -1;
+		return std::nullopt;
 	}
 }
 
@@ -255,7 +226,7 @@ std::size_t parse_csi(std::string_view s, int modifiers, bool final, DecodedInpu
 			return final ? s.size() : 0;
 		}
 		if (s[1] >= 'A' && s[1] <= 'E') {
-			add_special(out, F1 + s[1] - 'A', modifiers);
+			add_special(out, function_key(s[1] - 'A'), modifiers);
 		}
 		return 2;
 	}
@@ -304,16 +275,13 @@ std::size_t parse_csi(std::string_view s, int modifiers, bool final, DecodedInpu
 	case '$':
 	case '^':
 	case '@': {
-		const int key = tilde_key(p.values[0]);
-		if (key >= 0) {
-			int m = modifiers | xterm_modifiers(p.values[1]);
-			m |= last == '$' ? Shift : last == '^' ? Ctrl : last == '@' ? Ctrl | Shift : 0;
-			add_special(out, key, m);
-		}
+		int m = modifiers | xterm_modifiers(p.values[1]);
+		m |= last == '$' ? Shift : last == '^' ? Ctrl : last == '@' ? Ctrl | Shift : 0;
+		add_special(out, tilde_key(p.values[0]), m);
 		break;
 	}
 	case 'Z':
-		add(out, 0x0F00); // Shift-Tab
+		add(out, word_of(PcKey::Tab, Shift));
 		break;
 	case 'a':
 	case 'b':
@@ -323,11 +291,8 @@ std::size_t parse_csi(std::string_view s, int modifiers, bool final, DecodedInpu
 		add_special(out, letter_key(static_cast<char>(last - 'a' + 'A')), modifiers | Shift);
 		break;
 	default: {
-		const int key = letter_key(last);
-		if (key >= 0) {
-			const int parameter = p.count >= 2 ? p.values[1] : p.values[0];
-			add_special(out, key, modifiers | xterm_modifiers(parameter));
-		}
+		const int parameter = p.count >= 2 ? p.values[1] : p.values[0];
+		add_special(out, letter_key(last), modifiers | xterm_modifiers(parameter));
 		break;
 	}
 	}
@@ -349,12 +314,12 @@ std::size_t parse_ss3(std::string_view s, int modifiers, bool final, DecodedInpu
 	const char last = s[j];
 	const int m = modifiers | xterm_modifiers(parameter);
 	if (last == 'M') {
-		add(out, 0xE00D); // keypad Enter
+		add(out, word_of(PcKey::KeypadEnter));
 	} else if (last >= 'a' && last <= 'd') {
 		// rxvt's Ctrl with the arrows.
 		add_special(out, letter_key(static_cast<char>(last - 'a' + 'A')), m | Ctrl);
-	} else if (const int key = letter_key(last); key >= 0) {
-		add_special(out, key, m);
+	} else {
+		add_special(out, letter_key(last), m);
 	}
 	return j + 1;
 }
@@ -395,7 +360,7 @@ std::size_t parse_escape(std::string_view s, bool final, DecodedInput& out)
 		if (!final) {
 			return 0;
 		}
-		add(out, EscWord);
+		add(out, word_of(PcKey::Escape));
 		return 1;
 	}
 	const auto next = static_cast<unsigned char>(s[1]);
@@ -409,14 +374,14 @@ std::size_t parse_escape(std::string_view s, bool final, DecodedInput& out)
 			if (!final) {
 				return 0;
 			}
-			add(out, EscWord);
+			add(out, word_of(PcKey::Escape));
 			return 1;
 		}
 		if (s[2] == '[' || s[2] == 'O') {
 			const std::size_t n = parse_sequence(s.substr(2), Alt, final, out);
 			return n == 0 ? 0 : n + 2;
 		}
-		add(out, EscWord);
+		add(out, word_of(PcKey::Escape));
 		return 1;
 	}
 	if (next < 0x80) {
@@ -425,7 +390,7 @@ std::size_t parse_escape(std::string_view s, bool final, DecodedInput& out)
 		}
 		return 2;
 	}
-	add(out, EscWord);
+	add(out, word_of(PcKey::Escape));
 	return 1;
 }
 

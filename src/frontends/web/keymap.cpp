@@ -1,6 +1,7 @@
 #include "frontends/web/keymap.h"
 
 #include "frontends/common/cp437.h"
+#include "machine/bios/enhanced_keys.h"
 
 namespace web {
 
@@ -30,74 +31,31 @@ constexpr ScanEntry scan_codes[] = {
 	{"NumpadEnter", 0xE0}, {"NumpadDivide", 0xE0},
 };
 
-// The words of one key: alone (or with Shift where it makes no difference), with Shift, with
-// Ctrl, with Alt. 0 where the BIOS stores nothing.
-struct Variants {
+// The keys whose words come from the BIOS's own table rather than from a character.
+struct SpecialKey {
 	std::string_view code;
-	std::uint16_t normal;
-	std::uint16_t shift;
-	std::uint16_t ctrl;
-	std::uint16_t alt;
+	machine::PcKey key;
 };
 
-constexpr Variants special_keys[] = {
-	{"F1", 0x3B00, 0x5400, 0x5E00, 0x6800},
-	{"F2", 0x3C00, 0x5500, 0x5F00, 0x6900},
-	{"F3", 0x3D00, 0x5600, 0x6000, 0x6A00},
-	{"F4", 0x3E00, 0x5700, 0x6100, 0x6B00},
-	{"F5", 0x3F00, 0x5800, 0x6200, 0x6C00},
-	{"F6", 0x4000, 0x5900, 0x6300, 0x6D00},
-	{"F7", 0x4100, 0x5A00, 0x6400, 0x6E00},
-	{"F8", 0x4200, 0x5B00, 0x6500, 0x6F00},
-	{"F9", 0x4300, 0x5C00, 0x6600, 0x7000},
-	{"F10", 0x4400, 0x5D00, 0x6700, 0x7100},
-	{"F11", 0x8500, 0x8700, 0x8900, 0x8B00},
-	{"F12", 0x8600, 0x8800, 0x8A00, 0x8C00},
-	// The grey cursor and editing keys of an enhanced keyboard.
-	{"Home", 0x47E0, 0x47E0, 0x77E0, 0x9700},
-	{"ArrowUp", 0x48E0, 0x48E0, 0x8DE0, 0x9800},
-	{"PageUp", 0x49E0, 0x49E0, 0x84E0, 0x9900},
-	{"ArrowLeft", 0x4BE0, 0x4BE0, 0x73E0, 0x9B00},
-	{"ArrowRight", 0x4DE0, 0x4DE0, 0x74E0, 0x9D00},
-	{"End", 0x4FE0, 0x4FE0, 0x75E0, 0x9F00},
-	{"ArrowDown", 0x50E0, 0x50E0, 0x91E0, 0xA000},
-	{"PageDown", 0x51E0, 0x51E0, 0x76E0, 0xA100},
-	{"Insert", 0x52E0, 0x52E0, 0x92E0, 0xA200},
-	{"Delete", 0x53E0, 0x53E0, 0x93E0, 0xA300},
-	// The keypad as cursor keys; when it types digits the browser says so in the key.
-	{"Numpad7", 0x4700, 0x4700, 0x7700, 0},
-	{"Numpad8", 0x4800, 0x4800, 0x8D00, 0},
-	{"Numpad9", 0x4900, 0x4900, 0x8400, 0},
-	{"Numpad4", 0x4B00, 0x4B00, 0x7300, 0},
-	{"Numpad5", 0x4C00, 0x4C00, 0x8F00, 0},
-	{"Numpad6", 0x4D00, 0x4D00, 0x7400, 0},
-	{"Numpad1", 0x4F00, 0x4F00, 0x7500, 0},
-	{"Numpad2", 0x5000, 0x5000, 0x9100, 0},
-	{"Numpad3", 0x5100, 0x5100, 0x7600, 0},
-	{"Numpad0", 0x5200, 0x5200, 0x9200, 0},
-	{"NumpadDecimal", 0x5300, 0x5300, 0x9300, 0},
-	{"NumpadEnter", 0xE00D, 0xE00D, 0xE00A, 0xA600},
-	{"NumpadDivide", 0xE02F, 0xE02F, 0x9500, 0xA400},
-	{"NumpadMultiply", 0x372A, 0x372A, 0x9600, 0x3700},
-	{"NumpadSubtract", 0x4A2D, 0x4A2D, 0x8E00, 0x4A00},
-	{"NumpadAdd", 0x4E2B, 0x4E2B, 0x9000, 0x4E00},
-	{"Enter", 0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},
-	{"Escape", 0x011B, 0x011B, 0x011B, 0x0100},
-	{"Backspace", 0x0E08, 0x0E08, 0x0E7F, 0x0E00},
-	{"Tab", 0x0F09, 0x0F00, 0x9400, 0xA500},
-	{"Space", 0x3920, 0x3920, 0x3920, 0x3920},
-};
-
-// Ctrl with the keys that give a control character, by the character the layout puts there
-// (either of its two).
-struct ControlCharacter {
-	char unshifted;
-	char shifted;
-	std::uint8_t ascii;
-};
-
-constexpr ControlCharacter control_characters[] = {
-	{'[', '{', 0x1B}, {'\\', '|', 0x1C}, {']', '}', 0x1D}, {'6', '^', 0x1E}, {'-', '_', 0x1F}, {'2', '@', 0x00},
+constexpr SpecialKey special_keys[] = {
+	{"F1", machine::PcKey::F1}, {"F2", machine::PcKey::F2}, {"F3", machine::PcKey::F3},
+	{"F4", machine::PcKey::F4}, {"F5", machine::PcKey::F5}, {"F6", machine::PcKey::F6},
+	{"F7", machine::PcKey::F7}, {"F8", machine::PcKey::F8}, {"F9", machine::PcKey::F9},
+	{"F10", machine::PcKey::F10}, {"F11", machine::PcKey::F11}, {"F12", machine::PcKey::F12},
+	{"Home", machine::PcKey::Home}, {"ArrowUp", machine::PcKey::Up}, {"PageUp", machine::PcKey::PageUp},
+	{"ArrowLeft", machine::PcKey::Left}, {"ArrowRight", machine::PcKey::Right}, {"End", machine::PcKey::End},
+	{"ArrowDown", machine::PcKey::Down}, {"PageDown", machine::PcKey::PageDown},
+	{"Insert", machine::PcKey::Insert}, {"Delete", machine::PcKey::Delete},
+	{"Numpad7", machine::PcKey::Keypad7}, {"Numpad8", machine::PcKey::Keypad8},
+	{"Numpad9", machine::PcKey::Keypad9}, {"Numpad4", machine::PcKey::Keypad4},
+	{"Numpad5", machine::PcKey::Keypad5}, {"Numpad6", machine::PcKey::Keypad6},
+	{"Numpad1", machine::PcKey::Keypad1}, {"Numpad2", machine::PcKey::Keypad2},
+	{"Numpad3", machine::PcKey::Keypad3}, {"Numpad0", machine::PcKey::Keypad0},
+	{"NumpadDecimal", machine::PcKey::KeypadPeriod}, {"NumpadEnter", machine::PcKey::KeypadEnter},
+	{"NumpadDivide", machine::PcKey::KeypadDivide}, {"NumpadMultiply", machine::PcKey::KeypadMultiply},
+	{"NumpadSubtract", machine::PcKey::KeypadMinus}, {"NumpadAdd", machine::PcKey::KeypadPlus},
+	{"Enter", machine::PcKey::Enter}, {"Escape", machine::PcKey::Escape},
+	{"Backspace", machine::PcKey::Backspace}, {"Tab", machine::PcKey::Tab}, {"Space", machine::PcKey::Space},
 };
 
 constexpr std::string_view modifier_keys[] = {
@@ -105,14 +63,14 @@ constexpr std::string_view modifier_keys[] = {
 	"MetaRight", "OSLeft", "OSRight", "CapsLock", "NumLock", "ScrollLock", "AltGraph", "ContextMenu",
 };
 
-const Variants* find_special(std::string_view code)
+std::optional<machine::PcKey> find_special(std::string_view code)
 {
-	for (const Variants& v : special_keys) {
-		if (v.code == code) {
-			return &v;
+	for (const SpecialKey& special : special_keys) {
+		if (special.code == code) {
+			return special.key;
 		}
 	}
-	return nullptr;
+	return std::nullopt;
 }
 
 // The one character key stands for, or nothing when it names a key ("Enter", "Dead") or
@@ -194,16 +152,11 @@ MappedKey map_key(std::string_view code, std::string_view key, std::uint8_t modi
 		}
 		return mapped;
 	}
-	if (const Variants* special = find_special(code)) {
-		std::uint16_t bios_word = special->normal;
-		if (alt) {
-			bios_word = special->alt;
-		} else if (ctrl) {
-			bios_word = special->ctrl;
-		} else if (shift) {
-			bios_word = special->shift;
-		}
-		if (bios_word != 0) {
+	if (const std::optional<machine::PcKey> special = find_special(code)) {
+		// The browser has applied Num Lock already: a keypad digit key that typed no digit is
+		// a cursor key, whatever Shift says.
+		const bool shift_counts = !machine::is_keypad_digit(*special);
+		if (const std::uint16_t bios_word = machine::key_word(*special, {shift && shift_counts, ctrl, alt})) {
 			mapped.press = machine::KeyPress{bios_word};
 		}
 		return mapped;
@@ -212,25 +165,12 @@ MappedKey map_key(std::string_view code, std::string_view key, std::uint8_t modi
 		return mapped;
 	}
 	if (alt) {
-		// Alt with the top row 1..0, -, = (scan 02h..0Dh) gives scan codes 78h..83h.
-		if (scan >= 0x02 && scan <= 0x0D) {
-			mapped.press = machine::KeyPress{static_cast<std::uint16_t>((scan - 0x02 + 0x78) << 8)};
-		} else {
-			mapped.press = word(scan, 0);
-		}
+		mapped.press = machine::KeyPress{machine::alt_key_word(scan)};
 		return mapped;
 	}
 	if (ctrl && character) {
-		const std::uint32_t c = *character;
-		if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-			mapped.press = word(scan, static_cast<std::uint8_t>((c | 0x20) - 'a' + 1));
-			return mapped;
-		}
-		for (const ControlCharacter& control : control_characters) {
-			if (c == static_cast<std::uint32_t>(control.unshifted) || c == static_cast<std::uint32_t>(control.shifted)) {
-				mapped.press = word(scan, control.ascii);
-				return mapped;
-			}
+		if (const auto control = machine::control_character(*character)) {
+			mapped.press = word(scan, *control);
 		}
 	}
 	return mapped;

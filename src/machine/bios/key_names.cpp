@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "machine/bios/enhanced_keys.h"
+
 namespace machine {
 
 namespace {
@@ -30,16 +32,18 @@ constexpr std::array<CharacterKey, 47> character_keys = {{
 
 struct NamedKey {
 	const char* name;
-	std::uint16_t word;
+	PcKey key;
 };
 
+// The cursor keys by these names are the grey ones.
 constexpr std::array<NamedKey, 27> named_keys = {{
-	{"Enter", 0x1C0D}, {"Esc", 0x011B}, {"Space", 0x3920}, {"Tab", 0x0F09},
-	{"Backspace", 0x0E08}, {"Up", 0x48E0}, {"Down", 0x50E0}, {"Left", 0x4BE0},
-	{"Right", 0x4DE0}, {"Home", 0x47E0}, {"End", 0x4FE0}, {"PgUp", 0x49E0}, {"PgDn", 0x51E0},
-	{"Ins", 0x52E0}, {"Del", 0x53E0}, {"F1", 0x3B00}, {"F2", 0x3C00}, {"F3", 0x3D00},
-	{"F4", 0x3E00}, {"F5", 0x3F00}, {"F6", 0x4000}, {"F7", 0x4100}, {"F8", 0x4200},
-	{"F9", 0x4300}, {"F10", 0x4400}, {"F11", 0x8500}, {"F12", 0x8600},
+	{"Enter", PcKey::Enter}, {"Esc", PcKey::Escape}, {"Space", PcKey::Space}, {"Tab", PcKey::Tab},
+	{"Backspace", PcKey::Backspace}, {"Up", PcKey::Up}, {"Down", PcKey::Down}, {"Left", PcKey::Left},
+	{"Right", PcKey::Right}, {"Home", PcKey::Home}, {"End", PcKey::End}, {"PgUp", PcKey::PageUp},
+	{"PgDn", PcKey::PageDown}, {"Ins", PcKey::Insert}, {"Del", PcKey::Delete}, {"F1", PcKey::F1},
+	{"F2", PcKey::F2}, {"F3", PcKey::F3}, {"F4", PcKey::F4}, {"F5", PcKey::F5}, {"F6", PcKey::F6},
+	{"F7", PcKey::F7}, {"F8", PcKey::F8}, {"F9", PcKey::F9}, {"F10", PcKey::F10}, {"F11", PcKey::F11},
+	{"F12", PcKey::F12},
 }};
 
 constexpr std::uint16_t CtrlC = 0x2E03;
@@ -77,7 +81,7 @@ std::optional<KeyPress> key_for_name(std::string_view name)
 {
 	for (const auto& key : named_keys) {
 		if (same_name(name, key.name)) {
-			return KeyPress{key.word};
+			return KeyPress{key_word(key.key, {})};
 		}
 	}
 	if (same_name(name, "Ctrl-C")) {
@@ -92,7 +96,7 @@ std::optional<KeyPress> key_for_name(std::string_view name)
 std::string key_word_name(std::uint16_t word)
 {
 	for (const auto& key : named_keys) {
-		if (key.word == word) {
+		if (key_word(key.key, {}) == word) {
 			return key.name;
 		}
 	}
