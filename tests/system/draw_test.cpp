@@ -11,6 +11,7 @@
 #include "draw/circle.h"
 #include "draw/line.h"
 #include "draw/pixel.h"
+#include "guarded.h"
 #include "machine/machine.h"
 
 namespace {
@@ -19,26 +20,10 @@ using Point = std::pair<int, int>;
 using PointSet = std::set<Point>;
 
 // A surface with guard bytes on both sides, to show that nothing is written off it.
-struct GuardedScreen {
-	std::uint8_t before[1024];
-	FrameBuffer fb;
-	std::uint8_t after[1024];
+struct GuardedScreen : system_test::Guarded<FrameBuffer, 1024, 0x77> {
+	FrameBuffer& fb = body;
 
-	explicit GuardedScreen(std::uint8_t background = 0)
-	{
-		std::memset(before, 0x77, sizeof before);
-		std::memset(fb, background, sizeof fb);
-		std::memset(after, 0x77, sizeof after);
-	}
-	bool guards_intact() const
-	{
-		for (int i = 0; i < 1024; ++i) {
-			if (before[i] != 0x77 || after[i] != 0x77) {
-				return false;
-			}
-		}
-		return true;
-	}
+	explicit GuardedScreen(std::uint8_t background = 0) { std::memset(fb, background, sizeof fb); }
 };
 
 // The pixels of a surface that differ from the background.

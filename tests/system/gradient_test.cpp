@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "palette/gradient.h"
+#include "guarded.h"
 #include "recorder.h"
 
 namespace {
@@ -17,26 +18,10 @@ struct Expected {
 };
 
 // A palette with guard bytes on both sides, to show that the builder stays inside it.
-struct GuardedPalette {
-	std::uint8_t before[64];
-	Palette pal;
-	std::uint8_t after[64];
+struct GuardedPalette : system_test::Guarded<Palette, 64, 0xA5> {
+	Palette& pal = body;
 
-	GuardedPalette()
-	{
-		std::memset(before, 0xA5, sizeof before);
-		std::memset(pal, 0x5A, sizeof pal);
-		std::memset(after, 0xA5, sizeof after);
-	}
-	bool guards_intact() const
-	{
-		for (int i = 0; i < 64; ++i) {
-			if (before[i] != 0xA5 || after[i] != 0xA5) {
-				return false;
-			}
-		}
-		return true;
-	}
+	GuardedPalette() { std::memset(pal, 0x5A, sizeof pal); }
 };
 
 void expect_entries(const Palette& pal, const std::vector<Expected>& entries)

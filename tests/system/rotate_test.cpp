@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "palette/rotate.h"
+#include "guarded.h"
 #include "recorder.h"
 
 namespace {
@@ -10,26 +11,10 @@ namespace {
 using system_test::entry_of;
 
 // A palette of distinct entries with guard bytes on both sides.
-struct GuardedPalette {
-	std::uint8_t before[48];
-	Palette pal;
-	std::uint8_t after[48];
+struct GuardedPalette : system_test::Guarded<Palette, 48, 0xC3> {
+	Palette& pal = body;
 
-	GuardedPalette()
-	{
-		std::memset(before, 0xC3, sizeof before);
-		system_test::fill_distinct(pal);
-		std::memset(after, 0xC3, sizeof after);
-	}
-	bool guards_intact() const
-	{
-		for (int i = 0; i < 48; ++i) {
-			if (before[i] != 0xC3 || after[i] != 0xC3) {
-				return false;
-			}
-		}
-		return true;
-	}
+	GuardedPalette() { system_test::fill_distinct(pal); }
 };
 
 // Where the colour now at entry e came from, after a net rotation of steps places upwards
