@@ -85,22 +85,29 @@ std::string key_text(const machine::KeyPress& key)
 
 } // namespace
 
-std::variant<std::vector<ScriptedKey>, ScriptError> parse_key_script(std::string_view script)
+std::vector<std::string_view> split_items(std::string_view list)
 {
-	std::vector<ScriptedKey> keys;
+	std::vector<std::string_view> items;
 	std::size_t i = 0;
-	while (i < script.size()) {
-		if (is_separator(script[i])) {
+	while (i < list.size()) {
+		if (is_separator(list[i])) {
 			++i;
 			continue;
 		}
 		std::size_t end = i;
-		while (end < script.size() && !is_separator(script[end])) {
+		while (end < list.size() && !is_separator(list[end])) {
 			++end;
 		}
-		const std::string_view item = script.substr(i, end - i);
+		items.push_back(list.substr(i, end - i));
 		i = end;
+	}
+	return items;
+}
 
+std::variant<std::vector<ScriptedKey>, ScriptError> parse_key_script(std::string_view script)
+{
+	std::vector<ScriptedKey> keys;
+	for (const std::string_view item : split_items(script)) {
 		const std::size_t at = item.rfind('@');
 		if (at == std::string_view::npos) {
 			return ScriptError{std::string(item), "expected KEY@SECONDS"};

@@ -24,6 +24,10 @@ struct ScriptError {
 	std::string reason; // what is wrong with it
 };
 
+// The items of a list written as key scripts are: separated by spaces, commas, tabs or line
+// breaks, empty items skipped.
+std::vector<std::string_view> split_items(std::string_view list);
+
 // The presses in the order written (presses at one time are typed in that order), or the
 // first bad item.
 std::variant<std::vector<ScriptedKey>, ScriptError> parse_key_script(std::string_view script);

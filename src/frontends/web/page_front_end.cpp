@@ -180,11 +180,6 @@ private:
 	bool last_blink_shown_ = false;
 };
 
-bool is_separator(char c)
-{
-	return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r';
-}
-
 } // namespace
 
 std::variant<Options, std::string> parse_options(bool has_keys, std::string_view keys, std::string_view pauses)
@@ -198,23 +193,12 @@ std::variant<Options, std::string> parse_options(bool has_keys, std::string_view
 		}
 		options.keys = std::get<std::vector<headless::ScriptedKey>>(std::move(parsed));
 	}
-	std::size_t i = 0;
-	while (i < pauses.size()) {
-		if (is_separator(pauses[i])) {
-			++i;
-			continue;
-		}
-		std::size_t end = i;
-		while (end < pauses.size() && !is_separator(pauses[end])) {
-			++end;
-		}
-		const std::string_view item = pauses.substr(i, end - i);
+	for (const std::string_view item : headless::split_items(pauses)) {
 		const auto at = frontends::parse_seconds(item);
 		if (!at) {
 			return "bad pause time '" + std::string(item) + "': expected seconds, e.g. 4.5";
 		}
 		options.pauses.push_back(*at);
-		i = end;
 	}
 	return options;
 }
