@@ -1,9 +1,12 @@
 #pragma once
 // The machine's events as JSON Lines: one object per event, each with "t" (emulated seconds
-// since power-on, to the microsecond) and "event".
+// since power-on, to the microsecond) and "event". The lines are kept in memory and written
+// out in large pieces: when a megabyte has gathered, at the program's exit (always the last
+// event) and on flush.
 
 #include <cstdio>
 
+#include "frontends/headless/trace_format.h"
 #include "machine/observer.h"
 
 namespace headless {
@@ -22,11 +25,14 @@ public:
 	void frame(machine::Ticks t, std::uint64_t number) override;
 	void exit(machine::Ticks t, int status) override;
 
+	// Hands every line kept so far to the file.
+	void flush();
+
 private:
-	void begin(machine::Ticks t, const char* event);
-	void dac(machine::Ticks t, const char* event, const machine::DacTransfer& transfer);
+	void written();
 
 	std::FILE* out_;
+	TraceFormat format_;
 };
 
 } // namespace headless

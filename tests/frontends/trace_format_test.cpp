@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "frontends/headless/trace_format.h"
+
+namespace headless {
+namespace {
+
+// The documented line start, written the plain way.
+std::string start(machine::Ticks t, const char* event)
+{
+	const std::uint64_t us = machine::to_microseconds(t);
+	char text[96];
+	std::snprintf(text, sizeof text, "{\"t\":%llu.%06llu,\"event\":\"%s\"", static_cast<unsigned long long>(us / 1'000'000),
+		static_cast<unsigned long long>(us % 1'000'000), event);
+	return text;
+}
+
+// Times around the edges of the seconds and microseconds, and far into a run.
+const machine::Ticks times[] = {0, 1, 62, 63, 125'874'455, machine::TicksPerSecond, machine::TicksPerSecond * 9 + 7,
+	machine::TicksPerSecond * 10 - 1, machine::TicksPerSecond * 123'456 + 98'765, 18'000'000'000'000};
+
+TEST(TraceFormat, EveryEventIsItsDocumentedLine)
+{
+	for (const machine::Ticks t : times) {
+		SCOPED_TRACE(t);
+		TraceFormat format;
+		std::string want;
+		for (const auto& [index, rgb] : {std::pair{0, machine::Rgb{0, 0, 0}}, std::pair{9, machine::Rgb{63, 10, 7}},
+				 std::pair{100, machine::Rgb{1, 99, 255}}, std::pair{255, machine::Rgb{63, 63, 63}}}) {
+			const machine::DacTransfer transfer{static_cast<std::uint8_t>(index), rgb};
+			format.dac_write(t, transfer);
+			format.dac_read(t, transfer);
+			for (const char* event : {"dac_write", "dac_read"}) {
+				want += start(t, event) + ",\"index\":" + std::to_string(index) + ",\"rgb\":[" + std::to_string(rgb.red)
+					+ "," + std::to_string(rgb.green) + "," + std::to_string(rgb.blue) + "]}\n";
+			}
+		}
+		format.mode(t, 0x0013, true);
+		format.mode(t, 0x0003, true);
+		format.mode(t, 0x1201, false);
+		format.mode(t, 0x00FF, false);
+		want += start(t, "mode") + ",\"mode\":19}\n" + start(t, "mode") + ",\"mode\":3}\n" + start(t, "mode")
+			+ ",\"mode\":1,\"ax\":4609,\"ignored\":true}\n" + start(t, "mode") + ",\"mode\":255,\"ignored\":true}\n";
+		format.key_read(t, 0);
+		format.key_read(t, 224);
+		format.key_test(t, true);
+		format.key_test(t, false);
+		format.key_dropped(t, 0x1C0D);
+		format.key_dropped(t, 0xFFFF);
+		want += start(t, "key_read") + ",\"code\":0}\n" + start(t, "key_read") + ",\"code\":224}\n"
+			+ start(t, "key_test") + ",\"waiting\":true}\n" + start(t, "key_test") + ",\"waiting\":false}\n"
+			+ start(t, "key_dropped") + ",\"scan\":28,\"ascii\":13}\n" + start(t, "key_dropped")
+			+ ",\"scan\":255,\"ascii\":255}\n";
+		format.frame(t, 0);
+		format.frame(t, 18'446'744'073'709'551'615u);
+		format.exit(t, 0);
+		format.exit(t, -1);
+		format.exit(t, 130);
+		want += start(t, "frame") + ",\"n\":0}\n" + start(t, "frame") + ",\"n\":18446744073709551615}\n"
+			+ start(t, "exit") + ",\"status\":0}\n" + start(t, "exit") + ",\"status\":-1}\n" + start(t, "exit")
+			+ ",\"status\":130}\n";
+		EXPECT_EQ(std::string(format.text()), want);
+	}
+}
+
+TEST(TraceFormat, ConsoleTextIsEscapedByteByByte)
+{
+	std::string every_byte;
+	std::string escaped;
+	for (int b = 0; b < 256; ++b) {
+		every_byte += static_cast<char>(b);
+		char text[8];
+		if (b == '"' || b == '\\') {
+			std::snprintf(text, sizeof text, "\\%c", b);
+		} else if (b == '\n' || b == '\r' || b == '\t') {
+			std::snprintf(text, sizeof text, "\\%c", b == '\n' ? 'n' : b == '\r' ? 'r' : 't');
+		} else if (b < 0x20 || b >= 0x7F) {
+			std::snprintf(text, sizeof text, "\\u%04x", b);
+		} else {
+			std::snprintf(text, sizeof text, "%c", b);
+		}
+		escaped += text;
+	}
+	TraceFormat format;
+	format.console(5, "");
+	// Long enough to make the buffer grow in the middle of a line.
+	std::string want = start(5, "console") + ",\"text\":\"\"}\n";
+	for (int i = 0; i < 400; ++i) {
+		format.console(5, every_byte);
+		want += start(5, "console") + ",\"text\":\"" + escaped + "\"}\n";
+	}
+	EXPECT_EQ(std::string(format.text()), want);
+	format.clear();
+	EXPECT_TRUE(format.text().empty());
+}
+
+} // namespace
+} // namespace headless
