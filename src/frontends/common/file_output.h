@@ -1,13 +1,96 @@
 #pragma once
-// Files that appear whole or not at all: written beside the target under a temporary name
-// and renamed over it at the end.
+// Every file palette-show writes goes through here: screenshots, the frame buffer, the trace,
+// recordings and saved keys.
+//
+// A regular file, or a name not taken yet, appears whole or not at all: the bytes go to a new
+// temporary file beside it (palette-show-XXXXXXXXXX.part: created exclusively, never through a
+// link, under a random name short enough for any name beside it), which is renamed over the
+// name once everything is written, flushed to the disk and closed. Until then nothing under the
+// name changes; a run killed outright leaves at most such a temporary. The file gets the
+// permissions any new file gets (the umask's).
+//
+// A name that is a symbolic link is followed: the file it leads to is written the same way and
+// the link stays. A link to nothing is refused rather than followed.
+//
+// A name that leads to something other than a regular file (a terminal, a FIFO, a pipe such as
+// /dev/stdout, a device) is written in place as the bytes come, never replaced. A folder is
+// refused.
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace frontends {
 
-// Empty on success, else one line saying what failed.
-std::string write_file_atomically(const std::string& path, std::string_view bytes);
+// Where the bytes for a name go.
+struct Destination {
+	enum class Kind { Replace, InPlace };
+	Kind kind = Kind::Replace;
+	// The file to rename over (the name itself, or the file its links lead to), or the name to
+	// open in place.
+	std::string target;
+	// Empty when the name can be written, else one line saying why not.
+	std::string error;
+};
+
+// Looks at what path names now, without changing anything.
+Destination find_destination(const std::string& path);
+
+class OutputFile {
+public:
+	OutputFile() = default;
+	~OutputFile();
+	OutputFile(OutputFile&& other) noexcept;
+	OutputFile& operator=(OutputFile&& other) noexcept;
+	OutputFile(const OutputFile&) = delete;
+	OutputFile& operator=(const OutputFile&) = delete;
+
+	// Creates the temporary beside path, or opens what path names for writing in place. Empty
+	// on success, else one line saying what failed.
+	std::string open(const std::string& path);
+
+	// Appends bytes. The first failure is kept; later writes do nothing.
+	void write(const void* data, std::size_t size);
+	void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+
+	// Writes bytes over ones written before, offset bytes from the start (fails in place on
+	// what cannot seek, such as a pipe).
+	void overwrite(std::uint64_t offset, std::string_view bytes);
+
+	// The open file as a stdio stream, for writers that format as they go; a failure of theirs
+	// counts as this file's. Null when not open.
+	std::FILE* stream() const { return file_; }
+
+	// Bytes written so far with write.
+	std::uint64_t size() const { return size_; }
+	bool failed() const;
+	bool is_open() const { return file_ != nullptr; }
+	const std::string& path() const { return path_; }
+	// Where the temporary is; empty when writing in place or not open.
+	const std::string& temporary() const { return temporary_; }
+
+	// Closes the file and puts it under its name; empty on success, else one line. The
+	// temporary is gone either way.
+	std::string commit();
+
+	// Drops what was written: the temporary is removed (what was written in place stays).
+	void discard();
+
+private:
+	void keep_error(int error);
+	std::string failure() const;
+
+	std::string path_;
+	std::string target_;
+	std::string temporary_;
+	int slot_ = -1;
+	std::FILE* file_ = nullptr;
+	std::uint64_t size_ = 0;
+	int error_ = 0;
+};
+
+// Writes bytes to path as an OutputFile does. Empty on success, else one line.
+std::string write_file(const std::string& path, std::string_view bytes);
 
 } // namespace frontends

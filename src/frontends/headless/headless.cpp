@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -116,7 +115,7 @@ public:
 private:
 	void save(const std::string& path, const machine::Frame& frame)
 	{
-		const std::string error = frontends::write_file_atomically(path, frontends::encode_frame_png(frame));
+		const std::string error = frontends::write_file(path, frontends::encode_frame_png(frame));
 		if (!error.empty()) {
 			fail(error);
 		}
@@ -164,21 +163,17 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* out, s
 	HeadlessFrontEnd front_end(options, out, err);
 	machine.set_front_end(&front_end);
 
-	std::FILE* trace_file = nullptr;
+	frontends::OutputFile trace_file;
 	std::unique_ptr<TraceWriter> trace;
 	if (!options.trace_path.empty()) {
-		trace_file = std::fopen(options.trace_path.c_str(), "w");
-		if (trace_file == nullptr) {
-			std::fprintf(err, "palette-show: cannot write %s: %s\n", options.trace_path.c_str(), std::strerror(errno));
+		if (const std::string error = trace_file.open(options.trace_path); !error.empty()) {
+			std::fprintf(err, "palette-show: %s\n", error.c_str());
 			return StatusHostFailure;
 		}
-		trace = std::make_unique<TraceWriter>(trace_file);
+		trace = std::make_unique<TraceWriter>(trace_file.stream());
 		machine.add_observer(trace.get());
 	}
 	if (!options.record.path.empty() && !front_end.start_recording()) {
-		if (trace_file != nullptr) {
-			std::fclose(trace_file);
-		}
 		return StatusHostFailure;
 	}
 	VramKeeper vram;
@@ -197,8 +192,10 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* out, s
 
 	front_end.report_missing(result.time);
 	front_end.finish_recording(result.time);
-	if (trace_file != nullptr && std::fclose(trace_file) != 0) {
-		front_end.fail("cannot write " + options.trace_path + ": " + std::strerror(errno));
+	if (trace_file.is_open()) {
+		if (const std::string error = trace_file.commit(); !error.empty()) {
+			front_end.fail(error);
+		}
 	}
 	if (!options.dump_vram_path.empty()) {
 		if (machine.vga().mode == machine::VideoMode::Graphics) {
@@ -206,7 +203,7 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* out, s
 		}
 		if (!vram.kept()) {
 			front_end.fail("nothing written to " + options.dump_vram_path + ": the program never left mode 13h");
-		} else if (const std::string error = frontends::write_file_atomically(options.dump_vram_path, vram.bytes());
+		} else if (const std::string error = frontends::write_file(options.dump_vram_path, vram.bytes());
 				   !error.empty()) {
 			front_end.fail(error);
 		}

@@ -42,7 +42,7 @@ std::string write_screenshot(const std::string& directory, int width, int height
 	// The picture fills a 4:3 screen: a pixel is (4/3) / (width/height) times as wide as tall,
 	// recorded as pixels per unit in x and y (320 x 200: 6 : 5, pixels 1.2 times as tall as wide).
 	const frontends::PixelAspect aspect{static_cast<std::uint32_t>(3 * width), static_cast<std::uint32_t>(4 * height)};
-	std::string error = frontends::write_file_atomically(base + ".png",
+	std::string error = frontends::write_file(base + ".png",
 		frontends::encode_indexed_png(width, height, indices, colours, aspect));
 	if (!error.empty()) {
 		return "no screenshot: " + error;
@@ -54,7 +54,7 @@ std::string write_screenshot(const std::string& directory, int width, int height
 			copy[static_cast<std::size_t>(y * CopyWidth + x)] = indices[source_y * width + x * width / CopyWidth];
 		}
 	}
-	error = frontends::write_file_atomically(base + "-4x3.png",
+	error = frontends::write_file(base + "-4x3.png",
 		frontends::encode_indexed_png(CopyWidth, CopyHeight, copy.data(), colours));
 	if (!error.empty()) {
 		return "screenshot " + base + ".png written, but not its copy: " + error;

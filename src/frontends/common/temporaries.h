@@ -1,0 +1,21 @@
+#pragma once
+// The temporary files being written at this moment, so that every way out of a run can remove
+// them: the writer's own commit and discard, and the signal handlers, which may only make
+// async-signal-safe calls (the names are kept in static storage, removal is one unlink each).
+
+#include <string>
+
+namespace frontends {
+
+// Notes path as a temporary being written; returns its slot, or -1 when every slot is taken
+// or the name is too long to keep (the file is then still removed by its writer, only not by a
+// signal handler).
+int note_temporary(const std::string& path);
+
+// The temporary of slot is gone (renamed into place or removed). -1 is ignored.
+void forget_temporary(int slot);
+
+// Removes every temporary noted and not yet forgotten. Safe in a signal handler.
+void remove_temporaries();
+
+} // namespace frontends
