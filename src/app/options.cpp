@@ -73,6 +73,10 @@ const char* const HelpText =
 	"Emulated PC:\n"
 	"  --io-us MICROSECONDS   time one port access or DOS/BIOS call takes (default 3.416:\n"
 	"                         a 256-colour palette upload then lasts 3.5 ms)\n"
+	"  --dac-timing beam|frame\n"
+	"                         when a DAC write shows: from the dot the beam is at, as on\n"
+	"                         a VGA (beam, the default), or in the whole of the frame\n"
+	"                         handed over at the next vertical sync (frame)\n"
 	"\n"
 	"  --help                 show this text\n"
 	"  --version              show the version\n"
@@ -288,6 +292,17 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 					options.headless.machine.io_ticks = io;
 					options.window.machine.io_ticks = io;
 					options.terminal.machine.io_ticks = io;
+				}
+			}
+		} else if (argument == "--dac-timing") {
+			if (const auto value = cursor.value(argument, inline_value, error)) {
+				if (*value != "beam" && *value != "frame") {
+					error = "--dac-timing takes beam or frame, not '" + std::string(*value) + "'";
+				} else {
+					const auto timing = *value == "beam" ? machine::DacTiming::Beam : machine::DacTiming::Frame;
+					options.headless.machine.dac_timing = timing;
+					options.window.machine.dac_timing = timing;
+					options.terminal.machine.dac_timing = timing;
 				}
 			}
 		} else {

@@ -17,11 +17,23 @@ constexpr int LinesPerFrame = 449;
 constexpr Ticks TicksPerFrame = TicksPerLine * LinesPerFrame;
 static_assert(TicksPerFrame * 70'086 == TicksPerSecond * 1'000);
 
-// The picture: 400 visible lines of 640 dots; vertical sync on lines 412 and 413.
+// The picture: 400 visible lines of 640 dots; vertical sync on lines 412 and 413. A frame
+// period begins with its first visible line (line 0) and a line with its first visible dot
+// (dot 0): lines 0-399 are shown, 400-411 are the bottom border and blanking, 412-413 the
+// sync, 414-448 blanking and the top border; dots 640-799 of every line are the horizontal
+// blanking, border and sync.
 constexpr int VisibleLines = 400;
 constexpr int VisibleDots = 640;
 constexpr int VsyncFirstLine = 412;
 constexpr int VsyncLastLine = 413;
+
+// Text mode clocks its 9-dot character cells at 28.322 MHz: 900 dots a line, of which 720
+// are shown. The line lasts the same 31.778 us (the two crystals differ by 0.003%, which is
+// not modelled), so a text dot is 40/9 ticks and text dot d of a line begins at tick
+// ceil(40 d / 9) of it.
+constexpr int TextVisibleDots = 720;
+constexpr int TextDotsPerLine = 900;
+static_assert(TicksPerLine * 9 == 40 * TextDotsPerLine);
 
 // A frame is composed, and handed to the front end, as its vertical sync begins.
 constexpr Ticks FirstFrameAt = TicksPerLine * VsyncFirstLine;

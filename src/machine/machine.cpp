@@ -21,9 +21,12 @@ struct Halt {
 	RunResult result;
 };
 
+constexpr std::uint16_t PixelMaskPort = 0x3C6;
+constexpr std::uint16_t DacDataPort = 0x3C9;
+
 bool is_dac_port(std::uint16_t port)
 {
-	return port >= 0x3C6 && port <= 0x3C9;
+	return port >= PixelMaskPort && port <= DacDataPort;
 }
 
 } // namespace
@@ -137,12 +140,14 @@ void Machine::deliver_keys()
 
 void Machine::show_frame()
 {
-	const Frame frame = compose_frame(vga_, next_frame_, now_);
+	const Frame frame = config_.dac_timing == DacTiming::Beam ? compose_frame(vga_, journal_, next_frame_, now_)
+								  : compose_frame(vga_, next_frame_, now_);
 	++next_frame_;
 	notify([&](Observer& o) { o.frame(now_, frame.number); });
 	if (front_end_ != nullptr) {
 		front_end_->frame(*this, frame);
 	}
+	journal_.end_frame();
 	check_stop();
 }
 
@@ -180,10 +185,23 @@ void Machine::write_console(std::string_view bytes)
 void Machine::port_out(std::uint16_t port, std::uint8_t value)
 {
 	if (is_dac_port(port)) {
+		// Only the data and pixel mask ports change what the beam shows.
+		const bool shows = (port == DacDataPort || port == PixelMaskPort) && journalling();
+		if (shows) {
+			journal_.before_write(vga_.dac, scan_begin());
+		}
 		std::optional<DacTransfer> completed;
 		vga_.dac.write(port, value, completed);
 		if (completed) {
+			if (shows) {
+				journal_.colour_written(now_, *completed);
+			}
 			notify([&](Observer& o) { o.dac_write(now_, *completed); });
+		} else if (port == PixelMaskPort) {
+			if (shows) {
+				journal_.mask_written(now_, value);
+			}
+			notify([&](Observer& o) { o.pixel_mask(now_, value); });
 		}
 	}
 	advance(config_.io_ticks);
@@ -208,7 +226,9 @@ std::uint8_t Machine::port_in(std::uint16_t port)
 void Machine::bios_video(std::uint16_t ax)
 {
 	notify([&](Observer& o) { o.mode_set(*this, ax, mode_supported(ax)); });
-	set_mode(vga_, ax);
+	if (set_mode(vga_, ax)) {
+		journal_.restart();
+	}
 	advance(config_.io_ticks);
 }
 

@@ -15,13 +15,19 @@
 #include "machine/dos/dos.h"
 #include "machine/front_end.h"
 #include "machine/observer.h"
+#include "machine/vga/journal.h"
 #include "machine/vga/vga.h"
 
 namespace machine {
 
+// When a DAC write shows: from the dot the beam is at (a real VGA), or for the whole frame
+// handed over at the next vertical sync (the DAC as it stands then colours every dot).
+enum class DacTiming { Beam, Frame };
+
 struct Config {
 	// Emulated time one port access, BIOS call or DOS call takes.
 	Ticks io_ticks = DefaultIoTicks;
+	DacTiming dac_timing = DacTiming::Beam;
 };
 
 enum class EndReason {
@@ -92,6 +98,10 @@ private:
 	void advance_to(Ticks target);
 	void deliver_keys();
 	void show_frame();
+	// Beam timing, and the beam is in the part of the frame it hands over at the next sync.
+	bool journalling() const { return config_.dac_timing == DacTiming::Beam && now_ >= scan_begin(); }
+	// The tick of the first visible dot of the frame handed over next.
+	Ticks scan_begin() const { return next_frame_ * TicksPerFrame; }
 	void check_stop();
 	// Blocks the program until a key is waiting, a queued one arrives, or nothing can come.
 	void wait_for_key();
@@ -111,6 +121,7 @@ private:
 	Ticks now_ = 0;
 	std::uint64_t next_frame_ = 0;
 	Vga vga_;
+	DacJournal journal_;
 	KeyboardBuffer keyboard_;
 	Dos dos_;
 	std::deque<QueuedKey> queued_;

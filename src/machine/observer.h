@@ -21,6 +21,7 @@ public:
 	virtual void mode_set(const Machine& /*machine*/, std::uint16_t /*ax*/, bool /*done*/) {}
 	virtual void dac_write(Ticks /*t*/, const DacTransfer& /*transfer*/) {}
 	virtual void dac_read(Ticks /*t*/, const DacTransfer& /*transfer*/) {}
+	virtual void pixel_mask(Ticks /*t*/, std::uint8_t /*mask*/) {}
 	virtual void console(Ticks /*t*/, std::string_view /*text*/) {}
 	virtual void key_read(Ticks /*t*/, std::uint8_t /*code*/) {}
 	virtual void key_test(Ticks /*t*/, bool /*waiting*/) {}

@@ -97,7 +97,7 @@ TEST(HeadlessRun, TheWholeShowRunsBetweenItsTwoTextScreens)
 
 	const auto lines = trace_lines(dir + "/trace.jsonl");
 	ASSERT_FALSE(lines.empty());
-	EXPECT_EQ(lines.front().rfind("{\"t\":0.000000,\"event\":\"mode\",\"mode\":3}", 0), 0u) << lines.front();
+	EXPECT_EQ(lines.front().rfind("{\"t\":0.000000,\"tick\":0,\"event\":\"mode\",\"mode\":3}", 0), 0u) << lines.front();
 	EXPECT_TRUE(lines.back().ends_with("\"event\":\"exit\",\"status\":120}")) << lines.back();
 	// Four key reads: the opening screen, the end of the fade-in, the end of the reverse
 	// cycling, the closing screen.
@@ -122,7 +122,9 @@ TEST(HeadlessRun, TheWholeShowRunsBetweenItsTwoTextScreens)
 
 	const Image bands = read_png(dir + "/bands.png");
 	EXPECT_EQ(bands.width, 320);
-	EXPECT_EQ(bands.height, 200);
+	// The fade-in uploads right after sync, and at this speed an upload outlasts the blanking:
+	// near the top the entries written last show a frame late, so scanline pairs differ.
+	EXPECT_EQ(bands.height, 400);
 	std::set<int> greys;
 	for (int x = 0; x < 320; ++x) {
 		EXPECT_EQ(bands.r(x, 0), bands.b(x, 0)) << "the band palette is grey";
@@ -273,17 +275,18 @@ std::uint64_t picture_hash(const Image& image)
 
 // The frames of one fixed run, against hashes of frames checked by eye when they were made.
 // Any change to the timing, the arithmetic or the colours of the show changes one of them.
-TEST(HeadlessRun, FramesOfAFixedRunMatchTheGoldenPictures)
+// Frame timing keeps the frames of the whole-frame DAC; beam timing tears the unpaced phases.
+std::string fixed_run_hashes(const char* timing)
 {
 	const std::string dir = scratch_directory();
 	const char* const times[] = {"0.5", "1.2", "2", "3", "5.25", "5.4", "7", "9.55", "9.9", "10.3", "10.8", "13"};
-	std::vector<std::string> arguments = {"--headless", "--keys", "Enter@1 Space@5 Space@9 x@14"};
+	std::vector<std::string> arguments = {"--headless", "--keys", "Enter@1 Space@5 Space@9 x@14", "--dac-timing", timing};
 	for (const char* t : times) {
 		arguments.push_back("--screenshot");
 		arguments.push_back(std::string(t) + ":" + dir + "/" + t + ".png");
 	}
 	const auto run = run_palette_show(arguments);
-	ASSERT_EQ(run.status, 'x') << run.err;
+	EXPECT_EQ(run.status, 'x') << run.err;
 	std::ostringstream got;
 	for (const char* t : times) {
 		const Image image = read_png(dir + "/" + t + ".png");
@@ -292,7 +295,13 @@ TEST(HeadlessRun, FramesOfAFixedRunMatchTheGoldenPictures)
 			static_cast<unsigned long long>(picture_hash(image)));
 		got << line;
 	}
-	EXPECT_EQ(got.str(), read_file(GOLDEN_DIRECTORY "/show_frames.txt"));
+	return got.str();
+}
+
+TEST(HeadlessRun, FramesOfAFixedRunMatchTheGoldenPictures)
+{
+	EXPECT_EQ(fixed_run_hashes("frame"), read_file(GOLDEN_DIRECTORY "/show_frames.txt"));
+	EXPECT_EQ(fixed_run_hashes("beam"), read_file(GOLDEN_DIRECTORY "/show_frames_beam.txt"));
 }
 
 TEST(HeadlessRun, WithNoDisplayTheWindowSaysWhyAndNamesHeadless)

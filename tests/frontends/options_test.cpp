@@ -13,7 +13,8 @@ ParseResult parse(std::initializer_list<std::string_view> arguments)
 TEST(Options, HeadlessRunOptionsInBothForms)
 {
 	const ParseResult r = parse({"--headless", "--keys", "Enter@1", "--trace=t.jsonl", "--screenshot", "2.5:a.png",
-		"--screenshot=3:dir/b:c.png", "--dump-vram", "v.bin", "--max-seconds", "30", "--io-us", "10"});
+		"--screenshot=3:dir/b:c.png", "--dump-vram", "v.bin", "--max-seconds", "30", "--io-us", "10",
+		"--dac-timing=frame"});
 	ASSERT_EQ(r.error, "");
 	const Options& o = r.options;
 	EXPECT_EQ(o.front_end, FrontEndChoice::Headless);
@@ -25,6 +26,9 @@ TEST(Options, HeadlessRunOptionsInBothForms)
 	EXPECT_EQ(o.headless.dump_vram_path, "v.bin");
 	EXPECT_EQ(o.headless.max_time, 30 * machine::TicksPerSecond);
 	EXPECT_EQ(o.headless.machine.io_ticks, 1259u) << "10 us to the nearest tick";
+	EXPECT_EQ(o.headless.machine.dac_timing, machine::DacTiming::Frame);
+	EXPECT_EQ(o.window.machine.dac_timing, machine::DacTiming::Frame);
+	EXPECT_EQ(o.terminal.machine.dac_timing, machine::DacTiming::Frame);
 }
 
 TEST(Options, DefaultsAreTheMachineOfThePeriodAndTenMinutes)
@@ -34,6 +38,8 @@ TEST(Options, DefaultsAreTheMachineOfThePeriodAndTenMinutes)
 	EXPECT_EQ(r.options.action, Action::Run);
 	EXPECT_EQ(r.options.front_end, FrontEndChoice::Automatic);
 	EXPECT_EQ(r.options.headless.machine.io_ticks, machine::DefaultIoTicks);
+	EXPECT_EQ(r.options.headless.machine.dac_timing, machine::DacTiming::Beam);
+	EXPECT_EQ(r.options.window.machine.dac_timing, machine::DacTiming::Beam);
 	EXPECT_EQ(r.options.headless.max_time, 600 * machine::TicksPerSecond);
 }
 
@@ -53,6 +59,7 @@ TEST(Options, MistakesGetOneClearLine)
 		{{"--screenshot", "0.01:a.png"}, "--screenshot 0.01:a.png: the first frame is shown at 0.013092 s"},
 		{{"--max-seconds", "soon"}, "--max-seconds takes a number of seconds, not 'soon'"},
 		{{"--io-us", "0"}, "--io-us takes a time from 0.008 to 1000000 microseconds, not '0'"},
+		{{"--dac-timing", "dot"}, "--dac-timing takes beam or frame, not 'dot'"},
 		{{"--headless=yes"}, "--headless takes no value"},
 		{{"program-argument"}, "unknown option 'program-argument' (see --help)"},
 	};

@@ -12,9 +12,10 @@ namespace {
 std::string start(machine::Ticks t, const char* event)
 {
 	const std::uint64_t us = machine::to_microseconds(t);
-	char text[96];
-	std::snprintf(text, sizeof text, "{\"t\":%llu.%06llu,\"event\":\"%s\"", static_cast<unsigned long long>(us / 1'000'000),
-		static_cast<unsigned long long>(us % 1'000'000), event);
+	char text[128];
+	std::snprintf(text, sizeof text, "{\"t\":%llu.%06llu,\"tick\":%llu,\"event\":\"%s\"",
+		static_cast<unsigned long long>(us / 1'000'000), static_cast<unsigned long long>(us % 1'000'000),
+		static_cast<unsigned long long>(t), event);
 	return text;
 }
 
@@ -54,6 +55,9 @@ TEST(TraceFormat, EveryEventIsItsDocumentedLine)
 			+ start(t, "key_test") + ",\"waiting\":true}\n" + start(t, "key_test") + ",\"waiting\":false}\n"
 			+ start(t, "key_dropped") + ",\"scan\":28,\"ascii\":13}\n" + start(t, "key_dropped")
 			+ ",\"scan\":255,\"ascii\":255}\n";
+		format.pixel_mask(t, 0);
+		format.pixel_mask(t, 0xFF);
+		want += start(t, "pixel_mask") + ",\"mask\":0}\n" + start(t, "pixel_mask") + ",\"mask\":255}\n";
 		format.frame(t, 0);
 		format.frame(t, 18'446'744'073'709'551'615u);
 		format.exit(t, 0);

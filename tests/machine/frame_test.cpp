@@ -28,14 +28,14 @@ TEST(Frame, GraphicsFramesShowMemoryThroughTheDacAndPixelMask)
 	vga.dac.set_entry(0x21, {63, 0, 0});
 	vga.dac.set_entry(0x01, {0, 63, 0});
 	Frame frame = compose_frame(vga, 0, 0);
-	std::vector<Rgb> rgb(320 * 200);
-	render_rgb(frame, rgb.data());
-	EXPECT_EQ(rgb[0], (Rgb{255, 0, 0}));
+	std::vector<std::uint32_t> rgb(320 * 200);
+	render_picture(frame, 320, 200, rgb.data());
+	EXPECT_EQ(rgb[0], 0xFFFF0000u);
 	std::optional<DacTransfer> unused;
 	vga.dac.write(0x3C6, 0x0F, unused);
 	frame = compose_frame(vga, 1, 0);
-	render_rgb(frame, rgb.data());
-	EXPECT_EQ(rgb[0], (Rgb{0, 255, 0})) << "index 21h through mask 0Fh is 01h";
+	render_picture(frame, 320, 200, rgb.data());
+	EXPECT_EQ(rgb[0], 0xFF00FF00u) << "index 21h through mask 0Fh is 01h";
 }
 
 // The text cell at (row, column) as 9 x 16 booleans: foreground or not.
@@ -87,14 +87,15 @@ TEST(Frame, TextCellsAreNineByEightWithTheFontAndTheBlinkingCursor)
 	EXPECT_EQ(std::count(off.begin(), off.end(), true), 0);
 }
 
-// An upload that straddles the start of vertical sync shows half old, half new colours.
+// In frame timing, an upload that straddles the start of vertical sync shows half old, half
+// new colours in the whole frame.
 TEST(Frame, AnUploadInFlightAtVerticalSyncShowsHalfOldHalfNew)
 {
 	struct Keep : FrontEnd {
 		std::vector<Frame> frames;
 		void frame(Machine&, const Frame& f) override { frames.push_back(f); }
 	} keep;
-	Machine machine;
+	Machine machine(Config{DefaultIoTicks, DacTiming::Frame});
 	machine.set_front_end(&keep);
 	static Machine* running;
 	running = &machine;

@@ -68,8 +68,9 @@ TEST(RecordRun, TheFilesShowWhatTheScreenshotsOfTheSameRunShow)
 	for (const bool gif : {false, true}) {
 		SCOPED_TRACE(gif ? "GIF" : "APNG");
 		const std::string file = dir + (gif ? "/clip.gif" : "/clip.apng");
+		// Recordings keep one set of colours a frame: compared in frame timing.
 		std::vector<std::string> arguments = {"--headless", "--keys", Keys, "--record", file, "--record-from", "1.5",
-			"--record-to", "3.5"};
+			"--record-to", "3.5", "--dac-timing", "frame"};
 		const auto& times = gif ? gif_times : apng_times;
 		for (std::size_t i = 0; i < times.size(); ++i) {
 			arguments.push_back("--screenshot");

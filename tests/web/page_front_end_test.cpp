@@ -233,16 +233,21 @@ TEST(WebFrontEnd, GraphicsPicturesCarryTheDacsColours)
 		}
 		return read_until_x();
 	});
-	// All of it happened before the first frame, which shows it: red, green, blue, opaque.
+	// All of it happened while the beam drew the first scanline of the first frame: the
+	// frame comes at 320 x 400, and from the third scanline on shows it: red, green, blue,
+	// opaque.
 	const Shown& first = page.shown[0];
 	ASSERT_TRUE(first.graphics);
 	ASSERT_EQ(first.width, 320);
-	ASSERT_EQ(first.rgba.size(), 320u * 200 * 4);
-	const std::uint8_t* pixel = first.rgba.data() + 321 * 4;
+	ASSERT_EQ(first.rgba.size(), 320u * 400 * 4);
+	const std::uint8_t* pixel = first.rgba.data() + (2 * 320 + 1) * 4;
 	EXPECT_EQ((std::vector<std::uint8_t>(pixel, pixel + 4)), (std::vector<std::uint8_t>{255, 0, 130, 255}));
 	EXPECT_EQ((std::vector<std::uint8_t>(first.rgba.begin(), first.rgba.begin() + 4)),
 		(std::vector<std::uint8_t>{0, 0, 0, 255}));
-	for (std::size_t i = 1; i < page.shown.size(); ++i) {
+	ASSERT_GT(page.shown.size(), 2u);
+	EXPECT_EQ(page.shown[1].width, 320);
+	EXPECT_EQ(page.shown[1].rgba.size(), 320u * 200 * 4) << "one set of colours again";
+	for (std::size_t i = 2; i < page.shown.size(); ++i) {
 		EXPECT_FALSE(page.shown[i].changed) << "frame " << i << " shows the same picture";
 	}
 }

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace frontends {
@@ -15,6 +17,45 @@ void append(png_structp png, png_bytep data, png_size_t length)
 }
 
 void flush(png_structp) {}
+
+// The distinct colours of pixels, in the order they first appear, and each pixel's number
+// among them; false when there are more than 256.
+bool index_colours(const std::uint32_t* pixels, std::size_t count, std::uint8_t* indices, std::vector<machine::Rgb>& palette)
+{
+	// Open addressing over 1,024 slots, at most a quarter full before it gives up.
+	constexpr std::size_t Slots = 1024;
+	std::uint32_t keys[Slots];
+	std::int16_t values[Slots];
+	std::fill(std::begin(values), std::end(values), std::int16_t{-1});
+	std::uint32_t last = 0;
+	std::uint8_t last_index = 0;
+	bool have_last = false;
+	palette.clear();
+	for (std::size_t i = 0; i < count; ++i) {
+		const std::uint32_t colour = pixels[i] & 0xFFFFFFu;
+		if (have_last && colour == last) {
+			indices[i] = last_index;
+			continue;
+		}
+		std::size_t slot = (colour * 2654435761u) >> 22;
+		while (values[slot] >= 0 && keys[slot] != colour) {
+			slot = (slot + 1) % Slots;
+		}
+		if (values[slot] < 0) {
+			if (palette.size() == 256) {
+				return false;
+			}
+			keys[slot] = colour;
+			values[slot] = static_cast<std::int16_t>(palette.size());
+			palette.push_back(machine::unpack(colour));
+		}
+		last = colour;
+		last_index = static_cast<std::uint8_t>(values[slot]);
+		have_last = true;
+		indices[i] = last_index;
+	}
+	return true;
+}
 
 } // namespace
 
@@ -50,11 +91,61 @@ std::string encode_indexed_png(int width, int height, const std::uint8_t* indice
 	return out;
 }
 
+std::string encode_rgb_png(int width, int height, const std::uint8_t* rgb, PixelAspect aspect)
+{
+	std::string out;
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_infop info = png_create_info_struct(png);
+	if (setjmp(png_jmpbuf(png))) {
+		png_destroy_write_struct(&png, &info);
+		return {};
+	}
+	png_set_write_fn(png, &out, append, flush);
+	png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+	if (aspect.x != aspect.y) {
+		png_set_pHYs(png, info, aspect.x, aspect.y, PNG_RESOLUTION_UNKNOWN);
+	}
+	png_write_info(png, info);
+	for (int y = 0; y < height; ++y) {
+		png_write_row(png, const_cast<png_bytep>(rgb + static_cast<std::ptrdiff_t>(y) * width * 3));
+	}
+	png_write_end(png, info);
+	png_destroy_write_struct(&png, &info);
+	return out;
+}
+
+std::string encode_picture_png(int width, int height, const std::uint32_t* pixels, PixelAspect aspect)
+{
+	const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+	std::vector<std::uint8_t> indices(count);
+	std::vector<machine::Rgb> palette;
+	if (index_colours(pixels, count, indices.data(), palette)) {
+		palette.resize(256);
+		return encode_indexed_png(width, height, indices.data(), palette.data(), aspect);
+	}
+	std::vector<std::uint8_t> rgb(count * 3);
+	for (std::size_t i = 0; i < count; ++i) {
+		rgb[3 * i] = static_cast<std::uint8_t>(pixels[i] >> 16);
+		rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
+		rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
+	}
+	return encode_rgb_png(width, height, rgb.data(), aspect);
+}
+
 std::string encode_frame_png(const machine::Frame& frame)
 {
-	std::vector<std::uint8_t> indices(static_cast<std::size_t>(frame.width() * frame.height()));
-	machine::render_indices(frame, indices.data());
-	return encode_indexed_png(frame.width(), frame.height(), indices.data(), frame.colours.data());
+	if (frame.one_palette()) {
+		std::vector<std::uint8_t> indices(static_cast<std::size_t>(frame.width() * frame.height()));
+		machine::render_indices(frame, indices.data());
+		return encode_indexed_png(frame.width(), frame.height(), indices.data(), frame.colours.data());
+	}
+	const machine::PictureSize size = machine::exact_size(frame);
+	std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width * size.height));
+	machine::render_picture(frame, size.width, size.height, pixels.data());
+	// The picture fills a 4:3 screen: a pixel is (4/3) / (width/height) times as wide as tall.
+	const PixelAspect aspect{static_cast<std::uint32_t>(3 * size.width), static_cast<std::uint32_t>(4 * size.height)};
+	return encode_picture_png(size.width, size.height, pixels.data(), aspect);
 }
 
 } // namespace frontends

@@ -20,7 +20,17 @@ struct PixelAspect {
 std::string encode_indexed_png(int width, int height, const std::uint8_t* indices,
 	const machine::Rgb* palette, PixelAspect aspect = {});
 
-// The frame at its own size (320 x 200 or 720 x 400), indexed with the DAC's colours.
+// A 24-bit colour PNG of width x height pixels, three bytes each (red, green, blue).
+std::string encode_rgb_png(int width, int height, const std::uint8_t* rgb, PixelAspect aspect = {});
+
+// A picture of width x height colours (0xFFRRGGBB): indexed when it shows at most 256
+// colours (in the order they first appear), else 24-bit colour.
+std::string encode_picture_png(int width, int height, const std::uint32_t* pixels, PixelAspect aspect = {});
+
+// The frame at its exact size: a frame of one set of colours at its own size (320 x 200 or
+// 720 x 400), indexed with the DAC's colours; a frame whose colours changed under the beam
+// at the size that shows every dot as it was drawn (machine::exact_size), its pixel shape
+// recorded, indexed if it shows at most 256 colours.
 std::string encode_frame_png(const machine::Frame& frame);
 
 } // namespace frontends

@@ -76,7 +76,7 @@ char* put_six_digits(char* at, std::uint32_t value)
 	return at + 6;
 }
 
-// The start every line shares: {"t":S.UUUUUU,"event":"NAME"
+// The start every line shares: {"t":S.UUUUUU,"tick":N,"event":"NAME"
 template <std::size_t N>
 char* begin(char* at, machine::Ticks t, const char (&event)[N])
 {
@@ -85,6 +85,8 @@ char* begin(char* at, machine::Ticks t, const char (&event)[N])
 	at = put_number(at, us / 1'000'000);
 	*at++ = '.';
 	at = put_six_digits(at, static_cast<std::uint32_t>(us % 1'000'000));
+	at = put(at, ",\"tick\":");
+	at = put_number(at, t);
 	at = put(at, ",\"event\":\"");
 	at = put(at, event);
 	*at++ = '"';
@@ -136,6 +138,14 @@ void TraceFormat::dac_write(machine::Ticks t, const machine::DacTransfer& transf
 void TraceFormat::dac_read(machine::Ticks t, const machine::DacTransfer& transfer)
 {
 	commit(dac_line(room(LongestFixedLine), t, "dac_read", transfer));
+}
+
+void TraceFormat::pixel_mask(machine::Ticks t, std::uint8_t mask)
+{
+	char* at = begin(room(LongestFixedLine), t, "pixel_mask");
+	at = put(at, ",\"mask\":");
+	at = put_byte(at, mask);
+	commit(put(at, "}\n"));
 }
 
 void TraceFormat::console(machine::Ticks t, std::string_view text)

@@ -19,6 +19,7 @@ public:
 	void mode(machine::Ticks t, std::uint16_t ax, bool done);
 	void dac_write(machine::Ticks t, const machine::DacTransfer& transfer);
 	void dac_read(machine::Ticks t, const machine::DacTransfer& transfer);
+	void pixel_mask(machine::Ticks t, std::uint8_t mask);
 	void console(machine::Ticks t, std::string_view text);
 	void key_read(machine::Ticks t, std::uint8_t code);
 	void key_test(machine::Ticks t, bool waiting);

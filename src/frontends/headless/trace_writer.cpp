@@ -42,6 +42,12 @@ void TraceWriter::dac_read(machine::Ticks t, const machine::DacTransfer& transfe
 	written();
 }
 
+void TraceWriter::pixel_mask(machine::Ticks t, std::uint8_t mask)
+{
+	format_.pixel_mask(t, mask);
+	written();
+}
+
 void TraceWriter::console(machine::Ticks t, std::string_view text)
 {
 	format_.console(t, text);

@@ -1,6 +1,7 @@
 #pragma once
 // The machine's events as JSON Lines: one object per event, each with "t" (emulated seconds
-// since power-on, to the microsecond) and "event". The lines are kept in memory and written
+// since power-on, to the microsecond), "tick" (the exact emulated time in ticks since
+// power-on) and "event". The lines are kept in memory and written
 // out in large pieces: when a megabyte has gathered, at the program's exit (always the last
 // event) and on flush.
 
@@ -18,6 +19,7 @@ public:
 	void mode_set(const machine::Machine& machine, std::uint16_t ax, bool done) override;
 	void dac_write(machine::Ticks t, const machine::DacTransfer& transfer) override;
 	void dac_read(machine::Ticks t, const machine::DacTransfer& transfer) override;
+	void pixel_mask(machine::Ticks t, std::uint8_t mask) override;
 	void console(machine::Ticks t, std::string_view text) override;
 	void key_read(machine::Ticks t, std::uint8_t code) override;
 	void key_test(machine::Ticks t, bool waiting) override;

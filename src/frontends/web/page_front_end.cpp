@@ -25,6 +25,7 @@ private:
 };
 
 constexpr int MaxPixels = machine::TextColumns * machine::CellWidth * machine::TextRows * machine::CellHeight;
+static_assert(MaxPixels >= machine::VisibleDots * machine::VisibleLines);
 
 class PageFrontEnd : public machine::FrontEnd {
 public:
@@ -116,7 +117,8 @@ private:
 	void keep(const machine::Frame& frame)
 	{
 		const bool graphics = frame.mode == machine::VideoMode::Graphics;
-		const bool same_screen = have_last_ && graphics == last_graphics_ && frame.colours == last_colours_
+		// A frame whose colours changed under the beam is drawn anew, at its exact size.
+		const bool same_screen = have_last_ && frame.one_palette() && graphics == last_graphics_ && frame.colours == last_colours_
 			&& frame.pixel_mask == last_mask_
 			&& (graphics ? std::memcmp(frame.pixels, last_pixels_.data(), last_pixels_.size()) == 0
 						 : *frame.cells == last_cells_ && frame.cursor_shown == last_cursor_shown_
@@ -124,9 +126,22 @@ private:
 					  && frame.cursor.column == last_cursor_.column
 					  && frame.cursor.first_line == last_cursor_.first_line
 					  && frame.cursor.last_line == last_cursor_.last_line);
-		const int width = frame.width();
-		const int height = frame.height();
-		if (!same_screen) {
+		const machine::PictureSize size = machine::exact_size(frame);
+		const int width = size.width;
+		const int height = size.height;
+		if (!same_screen && !frame.one_palette()) {
+			have_last_ = false;
+			const auto count = static_cast<std::size_t>(width * height);
+			machine::render_picture(frame, width, height, pixels_.data());
+			for (std::size_t i = 0; i < count; ++i) {
+				const machine::Rgb c = machine::unpack(pixels_[i]);
+				std::uint8_t* out = rgba_.data() + i * 4;
+				out[0] = c.red;
+				out[1] = c.green;
+				out[2] = c.blue;
+				out[3] = 0xFF;
+			}
+		} else if (!same_screen) {
 			remember(frame);
 			const auto count = static_cast<std::size_t>(width * height);
 			machine::render_indices(frame, indices_.data());
@@ -168,6 +183,7 @@ private:
 	bool paused_ = false;
 
 	std::array<std::uint8_t, MaxPixels> indices_{};
+	std::array<std::uint32_t, MaxPixels> pixels_{};
 	std::array<std::uint8_t, MaxPixels * 4> rgba_{};
 	bool have_last_ = false;
 	bool last_graphics_ = false;
@@ -206,7 +222,7 @@ std::variant<Options, std::string> parse_options(bool has_keys, std::string_view
 machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry program)
 {
 	machine::Machine machine(options.machine);
-	// About 1.5 MB of picture buffers: on the heap, not the stack.
+	// About 2.6 MB of picture buffers: on the heap, not the stack.
 	auto front_end = std::make_unique<PageFrontEnd>(options, page);
 	machine.set_front_end(front_end.get());
 	for (const headless::ScriptedKey& key : options.keys) {

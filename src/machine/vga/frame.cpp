@@ -1,5 +1,6 @@
 #include "machine/vga/frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,23 @@ Frame compose_frame(const Vga& vga, std::uint64_t number, Ticks time)
 		frame.cursor_shown = (number / 16) % 2 == 0;
 		frame.blink_shown = (number / 32) % 2 == 0;
 	}
+	return frame;
+}
+
+Frame compose_frame(const Vga& vga, const DacJournal& journal, std::uint64_t number, Ticks time)
+{
+	if (!journal.started()) {
+		return compose_frame(vga, number, time);
+	}
+	Frame frame = compose_frame(vga, number, time);
+	const Dac& start = journal.at_start();
+	for (int i = 0; i < 256; ++i) {
+		const Rgb& level = start.entry(i);
+		frame.colours[static_cast<std::size_t>(i)] = {
+			expand_level(level.red), expand_level(level.green), expand_level(level.blue)};
+	}
+	frame.pixel_mask = start.pixel_mask();
+	frame.changes = journal.visible_changes();
 	return frame;
 }
 
@@ -82,13 +100,171 @@ void render_indices(const Frame& frame, std::uint8_t* out)
 	}
 }
 
-void render_rgb(const Frame& frame, Rgb* out)
+PictureSize exact_size(const Frame& frame)
 {
-	const auto count = static_cast<std::size_t>(frame.width() * frame.height());
-	std::vector<std::uint8_t> indices(count);
-	render_indices(frame, indices.data());
-	for (std::size_t i = 0; i < count; ++i) {
-		out[i] = frame.colours[indices[i]];
+	if (frame.mode == VideoMode::Text || frame.one_palette()) {
+		return {frame.width(), frame.height()};
+	}
+	bool pairs_differ = false;
+	bool pixels_split = false;
+	for (const DacChange& change : frame.changes) {
+		const BeamPosition at = first_shown(change.at, frame.mode);
+		pixels_split = pixels_split || (at.dot & 1) != 0;
+		pairs_differ = pairs_differ || (at.line & 1) != 0 || at.dot != 0;
+	}
+	return {pixels_split ? VisibleDots : GraphicsWidth, pixels_split || pairs_differ ? VisibleLines : GraphicsHeight};
+}
+
+namespace {
+
+// The 256 colours as the beam meets them, the pixel mask folded in: live[i] shows index i.
+class LiveColours {
+public:
+	explicit LiveColours(const Frame& frame) : mask_(frame.pixel_mask)
+	{
+		for (std::size_t i = 0; i < 256; ++i) {
+			registers_[i] = pack_opaque(frame.colours[i]);
+		}
+		fold();
+	}
+
+	void apply(const DacChange& change)
+	{
+		if (change.pixel_mask) {
+			mask_ = change.index;
+			fold();
+			return;
+		}
+		const std::uint32_t colour = pack_opaque(change.colour);
+		registers_[change.index] = colour;
+		if (mask_ == 0xFF) {
+			live_[change.index] = colour;
+			return;
+		}
+		for (std::size_t i = 0; i < 256; ++i) {
+			if ((i & mask_) == change.index) {
+				live_[i] = colour;
+			}
+		}
+	}
+
+	const std::uint32_t* table() const { return live_.data(); }
+
+private:
+	void fold()
+	{
+		for (std::size_t i = 0; i < 256; ++i) {
+			live_[i] = registers_[i & mask_];
+		}
+	}
+
+	std::array<std::uint32_t, 256> registers_{};
+	std::array<std::uint32_t, 256> live_{};
+	std::uint8_t mask_;
+};
+
+} // namespace
+
+void render_picture(const Frame& frame, int width, int height, std::uint32_t* out)
+{
+	const bool text = frame.mode == VideoMode::Text;
+	const int dots = text ? TextVisibleDots : VisibleDots;
+	// The indices the beam reads: mode 13h's pixels are two dots by two scanlines.
+	const int shift = text ? 0 : 1;
+	const int source_width = text ? TextVisibleDots : GraphicsWidth;
+	const std::uint8_t* source = frame.pixels;
+	thread_local std::vector<std::uint8_t> text_dots;
+	if (text) {
+		// The cells' indices before the pixel mask, which is applied as the beam meets it.
+		Frame unmasked = frame;
+		unmasked.pixel_mask = 0xFF;
+		text_dots.resize(static_cast<std::size_t>(TextVisibleDots * VisibleLines));
+		render_indices(unmasked, text_dots.data());
+		source = text_dots.data();
+	}
+
+	// Each output column shows the dot under its centre.
+	thread_local std::vector<int> column_dot;
+	thread_local std::vector<int> column_source;
+	column_dot.resize(static_cast<std::size_t>(width));
+	column_source.resize(static_cast<std::size_t>(width));
+	for (int x = 0; x < width; ++x) {
+		const int dot = (2 * x + 1) * dots / (2 * width);
+		column_dot[static_cast<std::size_t>(x)] = dot;
+		column_source[static_cast<std::size_t>(x)] = dot >> shift;
+	}
+	const bool one_to_one = width == source_width;
+	const bool doubled = width == 2 * source_width;
+
+	LiveColours colours(frame);
+	const std::span<const DacChange> changes = frame.changes;
+	std::size_t next = 0;
+	// Where the next change first shows, in dots from the top left; past the end for none.
+	const auto next_at = [&]() -> long {
+		if (next == changes.size()) {
+			return static_cast<long>(dots) * (VisibleLines + 1);
+		}
+		const BeamPosition at = first_shown(changes[next].at, frame.mode);
+		return static_cast<long>(at.line) * dots + at.dot;
+	};
+	long change_at = next_at();
+
+	const auto span = [&](const std::uint8_t* row, std::uint32_t* to, int from, int until) {
+		const std::uint32_t* table = colours.table();
+		if (one_to_one) {
+			for (int x = from; x < until; ++x) {
+				to[x] = table[row[x]];
+			}
+		} else if (doubled) {
+			for (int x = from; x < until; ++x) {
+				to[x] = table[row[x >> 1]];
+			}
+		} else {
+			for (int x = from; x < until; ++x) {
+				to[x] = table[row[column_source[static_cast<std::size_t>(x)]]];
+			}
+		}
+	};
+
+	int last_line = -1;
+	bool last_split = false;
+	for (int y = 0; y < height; ++y) {
+		std::uint32_t* row_out = out + static_cast<std::ptrdiff_t>(y) * width;
+		const int line = (2 * y + 1) * VisibleLines / (2 * height);
+		if (line == last_line) {
+			std::memcpy(row_out, row_out - width, static_cast<std::size_t>(width) * sizeof *out);
+			continue;
+		}
+		const long line_start = static_cast<long>(line) * dots;
+		bool changed = false;
+		while (change_at <= line_start) {
+			colours.apply(changes[next++]);
+			change_at = next_at();
+			changed = true;
+		}
+		const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(line >> shift) * source_width;
+		const bool same_as_last = last_line >= 0 && !changed && !last_split && (line >> shift) == (last_line >> shift)
+			&& change_at >= line_start + dots;
+		last_line = line;
+		if (same_as_last) {
+			std::memcpy(row_out, row_out - width, static_cast<std::size_t>(width) * sizeof *out);
+			continue;
+		}
+		int x = 0;
+		last_split = false;
+		while (change_at < line_start + dots) {
+			const auto dot = static_cast<int>(change_at - line_start);
+			int until = x;
+			while (until < width && column_dot[static_cast<std::size_t>(until)] < dot) {
+				++until;
+			}
+			span(row, row_out, x, until);
+			x = until;
+			colours.apply(changes[next++]);
+			change_at = next_at();
+			last_split = true;
+		}
+		span(row, row_out, x, width);
 	}
 }
 

@@ -1,11 +1,16 @@
 #pragma once
-// One displayed frame, as the VGA sends it to the monitor: composed at the start of vertical
-// sync from video memory through the DAC as both stand at that moment.
+// One displayed frame, as the VGA sent it to the monitor, handed over at the start of
+// vertical sync: video memory as it stands then, looked up in the DAC as the beam met it.
+// With beam timing a frame carries the registers at its first visible dot and the writes
+// made while it was scanned (a frame with none shows one set of 256 colours); with frame
+// timing the DAC as it stands at the start of vertical sync colours the whole frame.
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "machine/clock.h"
+#include "machine/vga/journal.h"
 #include "machine/vga/vga.h"
 
 namespace machine {
@@ -21,9 +26,12 @@ struct Frame {
 	Ticks time = 0;
 	VideoMode mode = VideoMode::Text;
 
-	// The DAC at composition, levels expanded to eight bits, and the pixel mask.
+	// The DAC at the frame's first visible dot, levels expanded to eight bits, and the pixel
+	// mask; then the writes that show in the frame, in time order (valid only while the front
+	// end handles the frame).
 	std::array<Rgb, 256> colours{};
 	std::uint8_t pixel_mask = 0xFF;
+	std::span<const DacChange> changes;
 
 	// Mode 13h: 320 x 200 indices as stored (the mask is not yet applied). Valid only while
 	// the front end handles the frame.
@@ -35,18 +43,48 @@ struct Frame {
 	bool cursor_shown = false; // the cursor blinks: 16 frames on, 16 off
 	bool blink_shown = false;  // characters with attribute bit 7: 32 frames on, 32 off
 
+	// The mode's picture: 320 x 200 pixels or 720 x 400 text dots.
 	int width() const { return mode == VideoMode::Text ? TextColumns * CellWidth : GraphicsWidth; }
 	int height() const { return mode == VideoMode::Text ? TextRows * CellHeight : GraphicsHeight; }
+	// One set of 256 colours shows the whole frame: its indices and colours are exact.
+	bool one_palette() const { return changes.empty(); }
 };
 
+// The frame of the DAC as it stands now (frame timing, or a frame with no writes).
 Frame compose_frame(const Vga& vga, std::uint64_t number, Ticks time);
+// The frame as the beam showed it: the journal's registers and writes, if it has any.
+Frame compose_frame(const Vga& vga, const DacJournal& journal, std::uint64_t number, Ticks time);
 
 // The frame as width() x height() DAC indices, pixel mask applied; for the text screen, the
 // 9 x 16 cells drawn with the VGA font (the ninth column repeats the eighth for the line
-// graphics C0h-DFh, and is blank otherwise).
+// graphics C0h-DFh, and is blank otherwise). Its colours are those of the frame's first
+// visible dot.
 void render_indices(const Frame& frame, std::uint8_t* out);
 
-// The frame as width() x height() colours.
-void render_rgb(const Frame& frame, Rgb* out);
+struct PictureSize {
+	int width = 0;
+	int height = 0;
+	friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
+// The smallest picture that shows every dot as the beam drew it: the mode's own size when
+// one set of colours shows the frame; in mode 13h 320 x 400 when the two scanlines of a
+// line differ, and 640 x 400 when a write also lands between the two dots of a pixel.
+PictureSize exact_size(const Frame& frame);
+
+// The frame as width x height colours, 0xFFRRGGBB: each pixel the colour of the dot under its
+// centre (of 640 or 720 dots by 400 scanlines), as the beam drew it. At exact_size(frame),
+// or at any size that holds every dot and scanline, it is exact.
+void render_picture(const Frame& frame, int width, int height, std::uint32_t* out);
+
+constexpr std::uint32_t pack_opaque(const Rgb& c)
+{
+	return 0xFF000000u | static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 | c.blue;
+}
+
+constexpr Rgb unpack(std::uint32_t c)
+{
+	return {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
+}
 
 } // namespace machine
