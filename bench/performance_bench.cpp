@@ -27,10 +27,12 @@
 #include "frontends/headless/headless.h"
 #include "frontends/headless/key_script.h"
 #include "frontends/record/recorder.h"
+#include "frontends/window/scaler.h"
 #include "machine/machine.h"
 #include "palette/fades.h"
 #include "palette/rotate.h"
 #include "show/main.h"
+#include "window/reference_scaler.h"
 
 namespace {
 
@@ -249,6 +251,60 @@ void BM_MemcpyFrameOutput(benchmark::State& state)
 	}
 }
 BENCHMARK(BM_MemcpyFrameOutput)->Unit(benchmark::kMicrosecond);
+
+// The window without a GPU, at every frame whose colours changed: 320 x 200 indices sharply
+// scaled into a 4:3 window (arguments: its width and height), against the plain scaler that
+// blends every pixel on its own and against a memcpy of the same output.
+void BM_SharpScale(benchmark::State& state)
+{
+	const auto w = static_cast<int>(state.range(0));
+	const auto h = static_cast<int>(state.range(1));
+	const std::vector<std::uint8_t> indices = frame_indices();
+	std::array<std::uint32_t, 256> table{};
+	for (std::size_t i = 0; i < 256; ++i) {
+		table[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203u);
+	}
+	std::vector<std::uint32_t> out(static_cast<std::size_t>(w * h));
+	window::SharpScaler scaler;
+	scaler.configure(320, 200, w, h);
+	for (auto _ : state) {
+		scaler.scale(indices.data(), table.data(), out.data(), w);
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+}
+BENCHMARK(BM_SharpScale)->Args({960, 720})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
+
+void BM_PlainSharpScale(benchmark::State& state)
+{
+	const auto w = static_cast<int>(state.range(0));
+	const auto h = static_cast<int>(state.range(1));
+	const std::vector<std::uint8_t> indices = frame_indices();
+	std::array<std::uint32_t, 256> table{};
+	for (std::size_t i = 0; i < 256; ++i) {
+		table[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203u);
+	}
+	std::vector<std::uint32_t> out(static_cast<std::size_t>(w * h));
+	for (auto _ : state) {
+		window_test::reference_scale(320, 200, w, h, indices.data(), table.data(), out.data(), w);
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+}
+BENCHMARK(BM_PlainSharpScale)->Args({960, 720})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyScaledOutput(benchmark::State& state)
+{
+	const auto size = static_cast<std::size_t>(state.range(0) * state.range(1));
+	std::vector<std::uint32_t> in(size, 0x12345678);
+	std::vector<std::uint32_t> out(size);
+	for (auto _ : state) {
+		std::memcpy(out.data(), in.data(), size * sizeof in[0]);
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+}
+BENCHMARK(BM_MemcpyScaledOutput)->Args({960, 720})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
 
 // What the recorder does with each frame while palette animation runs: compares the indices
 // with the last frame's and keeps the 256 new colours.

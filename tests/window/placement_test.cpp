@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "frontends/window/placement.h"
 #include "frontends/window/scaler.h"
+#include "window/reference_scaler.h"
 
 namespace window {
 namespace {
@@ -97,6 +99,48 @@ TEST(SharpScaler, WholeFactorsAreExactCopies)
 		for (int x = 0; x < 6; ++x) {
 			EXPECT_EQ(out[static_cast<std::size_t>(y * 6 + x)], argb[indices[static_cast<std::size_t>((y / 2) * 2 + x / 3)]]);
 		}
+	}
+}
+
+// The scaler takes shortcuts (whole rows copied, rows widened once, blends a byte at a time);
+// whatever the sizes, it must draw what the plain pixel-by-pixel scaler draws.
+TEST(SharpScaler, DrawsExactlyWhatThePlainScalerDraws)
+{
+	struct Size {
+		int source_w, source_h, out_w, out_h;
+	};
+	const Size sizes[] = {{320, 200, 960, 720}, {320, 200, 1280, 960}, {320, 200, 1600, 1200}, {320, 200, 320, 200},
+		{720, 400, 960, 720}, {720, 400, 1280, 960}, {720, 400, 720, 400}, {320, 200, 1000, 750},
+		{320, 200, 333, 251}, {320, 200, 640, 401}, {320, 200, 160, 120}, {720, 400, 300, 200}, {1, 1, 7, 5},
+		{3, 2, 2000, 3}, {5, 7, 11, 300}, {320, 200, 1920, 1440}, {320, 200, 2240, 1400}, {7, 3, 7, 3}};
+	std::mt19937 random(17);
+	std::vector<std::uint8_t> indices(720 * 400);
+	for (auto& index : indices) {
+		index = static_cast<std::uint8_t>(random());
+	}
+	std::uint32_t argb[256];
+	for (auto& colour : argb) {
+		colour = static_cast<std::uint32_t>(random());
+	}
+	for (const Size& size : sizes) {
+		SCOPED_TRACE(testing::Message() << size.source_w << "x" << size.source_h << " to " << size.out_w << "x"
+									 << size.out_h);
+		// A pitch wider than the picture, its margins marked, to catch a write outside it.
+		const int pitch = size.out_w + 3;
+		std::vector<std::uint32_t> want(static_cast<std::size_t>(pitch * size.out_h), 0x12345678u);
+		std::vector<std::uint32_t> got = want;
+		window_test::reference_scale(size.source_w, size.source_h, size.out_w, size.out_h, indices.data(), argb,
+			want.data(), pitch);
+		SharpScaler scaler;
+		scaler.configure(size.source_w, size.source_h, size.out_w, size.out_h);
+		scaler.scale(indices.data(), argb, got.data(), pitch);
+		EXPECT_TRUE(got == want);
+		// Drawn again, configured for another size in between.
+		scaler.configure(size.source_w, size.source_h, 17, 9);
+		scaler.configure(size.source_w, size.source_h, size.out_w, size.out_h);
+		std::fill(got.begin(), got.end(), 0x12345678u);
+		scaler.scale(indices.data(), argb, got.data(), pitch);
+		EXPECT_TRUE(got == want);
 	}
 }
 

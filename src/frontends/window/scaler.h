@@ -15,6 +15,7 @@ public:
 	void configure(int source_w, int source_h, int out_w, int out_h);
 
 	// Draws indices through argb (0xAARRGGBB per index) into out, out_pitch pixels a row.
+	// Blended pixels are opaque (alpha FFh).
 	void scale(const std::uint8_t* indices, const std::uint32_t* argb, std::uint32_t* out, int out_pitch) const;
 
 	int out_width() const { return out_w_; }
@@ -30,14 +31,18 @@ private:
 	};
 	static std::vector<Tap> taps(int source, int out);
 
+	// One source row through the colours into an output-wide row.
+	void widen(const std::uint8_t* in, const std::uint32_t* argb, std::uint32_t* row) const;
+
 	int source_w_ = 0;
 	int source_h_ = 0;
 	int out_w_ = 0;
 	int out_h_ = 0;
+	// Output columns per source column when the width is a whole multiple, else 0.
+	int column_factor_ = 0;
 	std::vector<Tap> columns_;
 	std::vector<Tap> rows_;
-	mutable std::vector<std::uint32_t> row_a_;
-	mutable std::vector<std::uint32_t> row_b_;
+	mutable std::vector<std::uint32_t> scratch_[2];
 };
 
 } // namespace window
