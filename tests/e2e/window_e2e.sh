@@ -79,6 +79,10 @@ wait_for 60 same_rows "$work/opening.png" 64 || fail "the opening text differs f
 press Return
 wait_for 60 width_is 320 || fail "the window did not switch to the 320x200 picture"
 wait_for 60 lit || fail "the fade-in never lit the picture"
+# Xvfb's OpenGL is always a software one: the window draws by itself and never loads it.
+if grep -E 'libGL|libEGL|_dri\.so|libLLVM' "/proc/$app/maps" >"$work/gl-libraries"; then
+	fail "the window loaded OpenGL without a GPU: $(awk '{ print $6 }' "$work/gl-libraries" | sort -u | tr '\n' ' ')"
+fi
 
 # Ends the fade-in; the cross-fade to blue follows.
 press space

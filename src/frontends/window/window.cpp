@@ -18,6 +18,7 @@
 #include "frontends/common/cp437.h"
 #include "frontends/common/pacer.h"
 #include "frontends/record/recorder.h"
+#include "frontends/window/gpu_probe.h"
 #include "frontends/window/keymap.h"
 #include "frontends/window/placement.h"
 #include "frontends/window/scaler.h"
@@ -44,25 +45,6 @@ constexpr int DefaultWidth = 960;
 constexpr int DefaultHeight = 720;
 constexpr int DefaultSquareHeight = 600;
 
-// SDL's OpenGL renderer on a software rasteriser costs far more than SDL's own software
-// renderer; a GPU is worth using, an emulated one is not.
-bool renders_in_software_gl(SDL_Renderer* renderer)
-{
-	SDL_RendererInfo info;
-	if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
-		return false;
-	}
-	using GetString = const unsigned char* (*)(unsigned int);
-	auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-	if (get_string == nullptr) {
-		return false;
-	}
-	const auto* name = reinterpret_cast<const char*>(get_string(0x1F01)); // GL_RENDERER
-	return name != nullptr
-		&& (std::strstr(name, "llvmpipe") != nullptr || std::strstr(name, "softpipe") != nullptr
-			|| std::strstr(name, "Software Rasterizer") != nullptr);
-}
-
 bool exists(const std::string& path)
 {
 	struct stat info;
@@ -87,22 +69,6 @@ struct Written {
 	bool ok = false;
 	std::string message;
 };
-
-// Whether SDL's OpenGL renderer runs on a GPU here.
-bool has_gpu()
-{
-	SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-	if (probe == nullptr) {
-		return false;
-	}
-	SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED);
-	const bool gpu = renderer != nullptr && !renders_in_software_gl(renderer);
-	if (renderer != nullptr) {
-		SDL_DestroyRenderer(renderer);
-	}
-	SDL_DestroyWindow(probe);
-	return gpu;
-}
 
 class WindowFrontEnd : public machine::FrontEnd {
 public:
@@ -130,6 +96,10 @@ public:
 		if (!display_available()) {
 			return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 		}
+		// Whether OpenGL has a GPU behind it is asked of a child process before SDL starts
+		// here, so that OpenGL is loaded only to be used, and the window people (and tests)
+		// see is made once.
+		const bool gpu = opengl_has_gpu();
 		SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 		SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
 		if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -142,9 +112,6 @@ public:
 		const Rect size = initial_size();
 		const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI
 			| (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-		// Whether OpenGL has a GPU behind it is asked of a hidden window of its own, so the
-		// window people (and tests) see is made once.
-		const bool gpu = has_gpu();
 		if (!gpu) {
 			SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 		}
