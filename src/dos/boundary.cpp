@@ -1,8 +1,16 @@
 // The platform boundary on a real PC: port instructions, the video BIOS and DOS.
 
+#include "dos/dos.h"
 #include "platform/pc.h"
 
 namespace {
+
+constexpr std::uint8_t CtrlC = 0x03;
+
+// Set while the code function 08h returns next is the scan code of an extended key (the one
+// after its 00h), which DOS already holds: that byte is no key of its own, and a Ctrl-C
+// typed meanwhile waits behind it.
+bool scan_code_next = false;
 
 // A write of no bytes would truncate standard output where it stands, were it a file.
 void write_stdout(const char* text, std::uint16_t length)
@@ -12,6 +20,42 @@ void write_stdout(const char* text, std::uint16_t length)
 	}
 	std::uint16_t ax = 0x4000;
 	asm volatile("int $0x21" : "+a"(ax) : "b"(std::uint16_t{1}), "c"(length), "d"(text) : "memory", "cc");
+}
+
+// MS-DOS checks for a break in functions 08h and 0Bh: a Ctrl-C typed (or a Ctrl-Break, which
+// the BIOS signals to DOS through INT 1Bh) prints "^C" and ends the program with exit code 0.
+// Not every DOS does: DOSBox's function 08h returns the 03h like any other code, and 0Bh
+// reports it as a key waiting. So the runtime takes a Ctrl-C itself where MS-DOS would have
+// taken it first; under MS-DOS these checks never fire. (DOSBox 0.74's BIOS ignores Ctrl-Break
+// altogether: it stores no word for it and raises no INT 1Bh, so no program there sees one.)
+[[noreturn]] void take_break()
+{
+	pc::dos_write("^C\n", 3);
+	dos::exit(0);
+}
+
+// INT 16h AH=11h: whether the enhanced keyboard BIOS holds a key, and its word, left in the
+// buffer. (AH=01h would drop the grey keys' words on some BIOSes.)
+bool bios_key_peek(std::uint16_t& word)
+{
+	std::uint16_t ax = 0x1100;
+	bool empty;
+	asm volatile("int $0x16" : "+a"(ax), "=@ccz"(empty) : : "memory");
+	word = ax;
+	return !empty;
+}
+
+// A Ctrl-C first in the keyboard's buffer is a break, as MS-DOS's key test finds it: on the
+// keyboard itself, whatever standard input is. It is taken out of the buffer, so that the
+// command interpreter does not read it next.
+void check_keyboard_break()
+{
+	std::uint16_t word = 0;
+	if (!scan_code_next && bios_key_peek(word) && (word & 0xFF) == CtrlC) {
+		std::uint16_t ax = 0x1000;
+		asm volatile("int $0x16" : "+a"(ax) : : "memory", "cc");
+		take_break();
+	}
 }
 
 } // namespace
@@ -61,11 +105,20 @@ std::uint8_t dos_read_key()
 {
 	std::uint16_t ax = 0x0800;
 	asm volatile("int $0x21" : "+a"(ax) : : "memory", "cc");
-	return static_cast<std::uint8_t>(ax);
+	const auto code = static_cast<std::uint8_t>(ax);
+	if (scan_code_next) {
+		scan_code_next = false;
+	} else if (code == CtrlC) {
+		take_break();
+	} else {
+		scan_code_next = code == 0;
+	}
+	return code;
 }
 
 bool dos_key_waiting()
 {
+	check_keyboard_break();
 	std::uint16_t ax = 0x0B00;
 	asm volatile("int $0x21" : "+a"(ax) : : "memory", "cc");
 	return (ax & 0xFF) != 0;

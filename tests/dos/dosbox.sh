@@ -32,24 +32,30 @@ RUN.BAT
 CONFIG
 }
 
+# status_lines [NAME LABEL]
 # The lines of a batch file that write the exit code of the program run just before them to
-# STATUS.TXT. ERRORLEVEL n is true for codes of n and above, so the tests go from 255 down,
-# each jumping to a line of its own (a redirection on an IF line would empty the file even
-# when the test is false).
+# NAME.TXT (default STATUS). ERRORLEVEL n is true for codes of n and above, so the tests go
+# from 255 down, each jumping to a line of its own (a redirection on an IF line would empty
+# the file even when the test is false). The labels start with LABEL (default S), one letter
+# for each set in a batch file: DOS reads only the first eight characters of a label.
 status_lines() {
+	local name=${1:-STATUS} label=${2:-S}
 	for n in $(seq 255 -1 0); do
-		printf 'IF ERRORLEVEL %d GOTO S%d\r\n' "$n" "$n"
+		printf 'IF ERRORLEVEL %d GOTO %s%d\r\n' "$n" "$label" "$n"
 	done
 	for n in $(seq 255 -1 0); do
-		printf ':S%d\r\nECHO %d>STATUS.TXT\r\nGOTO END\r\n' "$n" "$n"
+		printf ':%s%d\r\nECHO %d>%s.TXT\r\nGOTO %sEND\r\n' "$label" "$n" "$n" "$name" "$label"
 	done
-	printf ':END\r\n'
+	printf ':%sEND\r\n' "$label"
 }
 
-# The code RUN.BAT recorded in FOLDER, or "none" (also while the line is being written).
+# recorded_status FOLDER [NAME]
+# The code RUN.BAT recorded in FOLDER/NAME.TXT, or "none" (also while the line is being
+# written).
 recorded_status() {
-	if [ -f "$1/STATUS.TXT" ] && [ "$(tail -c 1 "$1/STATUS.TXT" | od -An -c | tr -d ' ')" = '\n' ]; then
-		tr -d '\r\n' <"$1/STATUS.TXT"
+	local file="$1/${2:-STATUS}.TXT"
+	if [ -f "$file" ] && [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" = '\n' ]; then
+		tr -d '\r\n' <"$file"
 	else
 		echo none
 	fi

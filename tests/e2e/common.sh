@@ -1,6 +1,26 @@
 # Shared by the end-to-end scripts: waiting on what the screen shows, and a display of their
 # own. The script that sources this defines fail() and keeps its files in $work.
 
+# Ends a test that cannot run here with status 77 (CTest's skip) and why; with
+# PALETTE_SHOW_E2E_REQUIRED=1 (as CI sets it, having installed everything) a test that cannot
+# run fails instead.
+skip() { # the test's name, why
+	if [ "${PALETTE_SHOW_E2E_REQUIRED:-}" = 1 ]; then
+		echo "$1: cannot run: $2 (and PALETTE_SHOW_E2E_REQUIRED=1)" >&2
+		exit 1
+	fi
+	echo "$1: skipped: $2" >&2
+	exit 77
+}
+
+# Fails unless every program named is on PATH, saying which is missing and its package.
+require_tools() { # program:package ...
+	local tool
+	for tool in "$@"; do
+		command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is not installed (apt-get install ${tool#*:})"
+	done
+}
+
 # Waits up to $1 seconds for the command in the other arguments to succeed.
 wait_for() {
 	local limit=$1
@@ -21,11 +41,17 @@ wait_for() {
 # connects, so without it the program's XOpenDisplay fails now and then (about 1 in 100
 # connections when six clients come and go at once).
 start_xvfb() {
+	require_tools Xvfb:xvfb xdpyinfo:x11-utils
 	Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 	xvfb=$!
-	wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
+	if ! wait_for 30 test -s "$work/display"; then
+		local status="it runs, but named no display in 30 s"
+		kill -0 "$xvfb" 2>/dev/null || { status=0; wait "$xvfb" || status=$?; status="it ended with status $status"; }
+		# The script's fail() shows what Xvfb said (describe_xvfb).
+		fail "Xvfb did not start: $status"
+	fi
 	export DISPLAY=":$(tr -d '\n' <"$work/display")"
-	wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+	wait_for 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY: $(xdpyinfo 2>&1 | head -n 2 | tr '\n' ' ')"
 }
 
 # For a failure's report: how the program in $app ended, if it has.

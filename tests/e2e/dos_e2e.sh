@@ -13,11 +13,6 @@ here=$(dirname "$0")
 # shellcheck source=../dos/dosbox.sh
 . "$here/../dos/dosbox.sh"
 
-if ! command -v dosbox >/dev/null; then
-	echo "dos e2e: skipped, dosbox is not installed"
-	exit 77
-fi
-
 work=$(mktemp -d)
 dosbox_pid=""
 xvfb=""
@@ -36,6 +31,8 @@ fail() {
 }
 
 . "$(dirname "$0")/common.sh"
+command -v dosbox >/dev/null || skip "dos e2e" "dosbox is not installed (apt-get install dosbox)"
+require_tools xdotool:xdotool import:imagemagick xwininfo:x11-utils
 
 # The console output of the native build: the opening texts alone (a run that never gets its
 # first key), then everything; the closing texts are the rest. DOS text files end lines in
@@ -50,12 +47,18 @@ tail -c +$((opening_bytes + 1)) "$work/all.out" | perl -pe 's/\n/\r\n/' >"$work/
 [ -s "$work/c/CLOSING.TXT" ] || fail "the native build wrote no closing text"
 
 # Each text as DOSBox shows it, two lines apart from the key prompt; then the program, its exit
-# code, and the closing text.
+# code, and the closing text. Then the program twice more, its output in a file, for Ctrl-C:
+# at the opening screen's key read, and in the fade-in's key test.
 cp "$com" "$work/c/PALETTE.COM"
 {
 	printf '@ECHO OFF\r\nCLS\r\nTYPE OPENING.TXT\r\nECHO.\r\nECHO.\r\nPAUSE\r\nPALETTE\r\n'
 	status_lines
-	printf 'CLS\r\nTYPE CLOSING.TXT\r\nECHO.\r\nECHO.\r\nPAUSE\r\nEXIT\r\n'
+	printf 'CLS\r\nTYPE CLOSING.TXT\r\nECHO.\r\nECHO.\r\nPAUSE\r\n'
+	printf 'PALETTE >BREAK1.OUT\r\n'
+	status_lines BREAK1 B
+	printf 'PALETTE >BREAK2.OUT\r\n'
+	status_lines BREAK2 C
+	printf 'PAUSE\r\nEXIT\r\n'
 } >"$work/c/RUN.BAT"
 write_dosbox_config "$work/dosbox.conf" "$work/c" vgaonly
 
@@ -67,7 +70,16 @@ dosbox_pid=$!
 
 window_id() { xdotool search --pid "$dosbox_pid" --name '^DOSBox' 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_id)" ]; }
-wait_for 60 has_window || fail "no DOSBox window appeared"
+dosbox_state() {
+	if kill -0 "$dosbox_pid" 2>/dev/null; then
+		echo "DOSBox runs"
+	else
+		local status=0
+		wait "$dosbox_pid" || status=$?
+		echo "DOSBox ended with status $status"
+	fi
+}
+wait_for 60 has_window || fail "no DOSBox window appeared ($(dosbox_state))"
 # Keys go to the window with the input focus, as a person's would (DOSBox ignores the events
 # xdotool sends to a window directly).
 xdotool windowfocus --sync "$(window_id)" || fail "could not focus the DOSBox window"
@@ -147,7 +159,35 @@ status=$(recorded_status "$work/c")
 wait_for 60 reference_shown 96 128 || fail "DOSBox never showed the closing text"
 same_rows "$work/closing.png" 96 || fail "PALETTE.COM's closing text differs from DOSBox's rendering of it"
 
+# Ctrl-C ends the program as MS-DOS ends it: "^C" and a new line on standard output, exit code
+# 0, the screen as it was. DOSBox's own DOS takes no break in its key functions; the program's
+# runtime does.
+the_break_ended() { # the file of the run, the status file
+	wait_for 60 test "$(recorded_status "$work/c" "$2")" != none || fail "no exit code recorded after Ctrl-C ($2)"
+	[ "$(recorded_status "$work/c" "$2")" = 0 ] ||
+		fail "Ctrl-C ($2) gave exit code $(recorded_status "$work/c" "$2"), not 0"
+	printf '^C\r\n' | cat "$work/c/OPENING.TXT" - | cmp -s - "$work/c/$1" ||
+		fail "after Ctrl-C ($2), the program wrote $(od -c "$work/c/$1" | tail -n 3)"
+}
+# At the opening screen, in the key read: the screen is cleared by the program's mode set
+# (its text goes to the file), and it waits.
 press Return
+cleared() { capture && width_is 720 && [ "$(lit_pixels 32 368)" = 0 ]; }
+wait_for 60 cleared || fail "the second run never cleared the screen"
+press ctrl+c
+the_break_ended BREAK1.OUT BREAK1
+# In the fade-in's key test: the program ends there, in graphics mode with the grey bands;
+# the cross-fade to blue that a key would start never comes.
+press Return
+wait_for 60 graphics_shown || fail "the third run did not switch to the 320x200 picture"
+wait_for 60 lit || fail "the third run's fade-in never lit the picture"
+press ctrl+c
+the_break_ended BREAK2.OUT BREAK2
+capture && graphics_shown || fail "the break in the fade-in left graphics mode"
+lit || fail "the picture went dark after the break in the fade-in"
+! colourful || fail "the picture turned colourful: the break in the fade-in was taken late"
+press Return
+
 ended() { ! kill -0 "$dosbox_pid" 2>/dev/null; }
 wait_for 60 ended || fail "DOSBox did not exit"
 dosbox_pid=""
