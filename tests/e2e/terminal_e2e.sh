@@ -10,11 +10,6 @@
 set -euo pipefail
 
 exe=$1
-if ! command -v tmux >/dev/null; then
-	echo "terminal e2e: tmux is not installed; skipped"
-	exit 77
-fi
-
 work=$(mktemp -d)
 # A tmux server of our own for each size: a new one on the socket of one that is still going
 # away would find it half gone.
@@ -40,6 +35,34 @@ fail() {
 }
 
 . "$(dirname "$0")/common.sh"
+command -v tmux >/dev/null || skip "terminal e2e" "tmux is not installed (apt-get install tmux)"
+
+# A tmux server and its session running a plain shell. When tmux cannot start (it may say no
+# more than "server exited unexpectedly"), what it said, what the machine lacks that it
+# needs, and the end of the server's own log.
+start_tmux() { # width, height
+	if tm -f /dev/null new-session -d -s e2e -x "$1" -y "$2" \
+		"env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile" \; set -g status off 2>"$work/tmux.err"; then
+		return 0
+	fi
+	local why
+	why="tmux said: $(tr '\n' ' ' <"$work/tmux.err")"
+	[ -c /dev/null ] || why+="; /dev/null is not a character device"
+	[ -c /dev/ptmx ] || why+="; there is no /dev/ptmx for the pane's terminal"
+	grep -q ' /dev/pts ' /proc/mounts || why+="; /dev/pts is not mounted"
+	[ -w "$(dirname "$socket")" ] || why+="; the socket's folder cannot be written"
+	# Once more with -vv, which writes the client's and the server's logs to the current folder.
+	mkdir -p "$work/tmux-log"
+	(cd "$work/tmux-log" && tmux -vv -S "$socket" -f /dev/null new-session -d true) >/dev/null 2>&1 || true
+	tm kill-server >/dev/null 2>&1 || true
+	local log
+	for log in "$work"/tmux-log/tmux-server-*.log; do
+		if [ -f "$log" ]; then
+			why+="; the server's log ends: $(tail -n 3 "$log" | tr '\n' ' ')"
+		fi
+	done
+	fail "tmux could not start: $why"
+}
 
 pane_shows() {
 	tm capture-pane -p -t e2e | grep -qF -- "$1"
@@ -150,8 +173,7 @@ run_at_size() {
 	height=$3
 	where="${width}x${height}, $colours"
 	socket="$work/tmux-$width"
-	tm -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
-		"env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile" \; set -g status off
+	start_tmux "$width" "$height"
 	wait_for 30 test "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "${width}x${height}" \
 		|| fail "the pane is not ${width}x${height}"
 	wait_for 30 pane_shows '$' || fail "no shell prompt"

@@ -27,6 +27,7 @@ fail() {
 }
 
 . "$(dirname "$0")/common.sh"
+require_tools xdotool:xdotool import:imagemagick xwininfo:x11-utils
 
 # A display of our own.
 start_xvfb

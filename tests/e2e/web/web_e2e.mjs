@@ -18,7 +18,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { launch, serve } from './browser.mjs';
+import { findChromium, launch, serve } from './browser.mjs';
 
 const [pageDir, nativeProgram] = process.argv.slice(2);
 if (!pageDir || !nativeProgram) {
@@ -314,7 +314,15 @@ async function sameFramesAsNative(browser, url, dir) {
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'palette-show-web-'));
 const server = await serve(path.resolve(pageDir));
 const url = `http://127.0.0.1:${server.address().port}/`;
-const browser = await launch();
+let browser;
+try {
+	browser = await launch();
+} catch (error) {
+	server.close();
+	fs.rmSync(dir, {recursive: true, force: true});
+	console.error(`web_e2e: Chromium (${findChromium()}) could not start: ${error.message}`);
+	process.exit(1);
+}
 let failed = false;
 try {
 	for (const [name, test] of [['keys through every phase', () => watchWithKeys(browser, url)],
