@@ -45,11 +45,13 @@ function frameShownAt(t) {
 	return t < FirstFrameAt ? 0n : (t - FirstFrameAt) / TicksPerFrame;
 }
 
-// An 8-bit indexed PNG (as --screenshot writes them) as RGBA bytes.
-function decodeIndexedPng(bytes) {
+// A PNG as --screenshot writes them (8-bit indexed, or 8-bit RGB for a frame of more than
+// 256 colours; not interlaced) as RGBA bytes.
+function decodePng(bytes) {
 	let offset = 8;
 	let width = 0;
 	let height = 0;
+	let channels = 0;
 	let palette = null;
 	const data = [];
 	while (offset < bytes.length) {
@@ -59,8 +61,9 @@ function decodeIndexedPng(bytes) {
 		if (type === 'IHDR') {
 			width = body.readUInt32BE(0);
 			height = body.readUInt32BE(4);
-			if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) {
-				throw new Error('not an 8-bit indexed, non-interlaced PNG');
+			channels = body[9] === 3 ? 1 : body[9] === 2 ? 3 : 0;
+			if (body[8] !== 8 || channels === 0 || body[12] !== 0) {
+				throw new Error('not an 8-bit indexed or RGB, non-interlaced PNG');
 			}
 		} else if (type === 'PLTE') {
 			palette = body;
@@ -70,15 +73,16 @@ function decodeIndexedPng(bytes) {
 		offset += 12 + length;
 	}
 	const raw = zlib.inflateSync(Buffer.concat(data));
-	const indices = Buffer.alloc(width * height);
-	let previous = Buffer.alloc(width);
+	const stride = width * channels;
+	const samples = Buffer.alloc(stride * height);
+	let previous = Buffer.alloc(stride);
 	for (let y = 0; y < height; ++y) {
-		const filter = raw[y * (width + 1)];
-		const row = Buffer.from(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)));
-		for (let x = 0; x < width; ++x) {
-			const left = x > 0 ? row[x - 1] : 0;
+		const filter = raw[y * (stride + 1)];
+		const row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+		for (let x = 0; x < stride; ++x) {
+			const left = x >= channels ? row[x - channels] : 0;
 			const up = previous[x];
-			const upLeft = x > 0 ? previous[x - 1] : 0;
+			const upLeft = x >= channels ? previous[x - channels] : 0;
 			let predictor = 0;
 			if (filter === 1) {
 				predictor = left;
@@ -95,14 +99,14 @@ function decodeIndexedPng(bytes) {
 			}
 			row[x] = (row[x] + predictor) & 0xFF;
 		}
-		row.copy(indices, y * width);
+		row.copy(samples, y * stride);
 		previous = row;
 	}
 	const rgba = Buffer.alloc(width * height * 4);
-	for (let i = 0; i < indices.length; ++i) {
-		rgba[i * 4] = palette[indices[i] * 3];
-		rgba[i * 4 + 1] = palette[indices[i] * 3 + 1];
-		rgba[i * 4 + 2] = palette[indices[i] * 3 + 2];
+	for (let i = 0; i < width * height; ++i) {
+		const colour = channels === 1 ? palette.subarray(samples[i] * 3, samples[i] * 3 + 3)
+			: samples.subarray(i * 3, i * 3 + 3);
+		colour.copy(rgba, i * 4);
 		rgba[i * 4 + 3] = 255;
 	}
 	return {width, height, rgba};
@@ -282,7 +286,7 @@ async function sameFramesAsNative(browser, url, dir) {
 		await waitFor(page, `the pause at ${shot.t} s (frame ${want})`, (frame) =>
 			window.paletteShow.paused && window.paletteShow.frame === frame, Number(want));
 		const seen = await readFrame(page);
-		const native = decodeIndexedPng(fs.readFileSync(shot.file));
+		const native = decodePng(fs.readFileSync(shot.file));
 		const wantTime = Number(FirstFrameAt + want * TicksPerFrame) / Number(TicksPerSecond);
 		check(Math.abs(seen.time - wantTime) < 1e-9, `frame ${want} at ${wantTime} s, the page says ${seen.time}`);
 		check(seen.width === native.width && seen.height === native.height,
