@@ -146,6 +146,40 @@ TEST(PictureBuilder, TextScreensAreTerminalTextWithTheirColoursAndCursor)
 	EXPECT_EQ(at(2).glyph, U' ');
 }
 
+TEST(PictureBuilder, ColoursThatChangeUnderTheBeamShowWhereTheBeamMetThem)
+{
+	// Index 1 everywhere turns blue halfway down (scanline 200, row 100), and the text
+	// screen's background likewise for the cells whose middle the beam reaches after it.
+	const machine::DacChange change{200 * machine::TicksPerLine, false, 1, {0, 0, 255}};
+	for (const VideoMode mode : {VideoMode::Graphics, VideoMode::Text}) {
+		SCOPED_TRACE(mode == VideoMode::Text ? "text" : "graphics");
+		Fixture f(mode);
+		f.pixels.fill(1);
+		f.text.fill(0x1120);
+		f.frame.colours[0x01] = {255, 0, 0};
+		f.frame.changes = {&change, 1};
+		const Layout layout = make_layout({80, 25}, mode);
+		PictureBuilder builder;
+		std::vector<Cell> cells;
+		builder.build(f.frame, layout, ColourMode::TrueColour, cells);
+		const int columns = layout.area.columns;
+		for (int row = 0; row < layout.area.rows; ++row) {
+			// A picture row shows frame rows sampled near its middle; a text row its middle.
+			const bool below = mode == VideoMode::Text ? row * 16 + 8 >= 200 : row >= 13;
+			const bool straddles = mode == VideoMode::Graphics && row == 12;
+			for (int column = 0; column < columns; ++column) {
+				const Cell& cell = cells[static_cast<std::size_t>(row * layout.terminal.columns + layout.left + column)];
+				if (straddles) {
+					EXPECT_EQ(cell.foreground, 0xFF0000u);
+					EXPECT_EQ(cell.background, 0x0000FFu);
+					continue;
+				}
+				EXPECT_EQ(cell.background, below ? 0x0000FFu : 0xFF0000u) << row << "," << column;
+			}
+		}
+	}
+}
+
 TEST(PictureBuilder, TooSmallATerminalGetsOneLineSayingSo)
 {
 	Fixture f(VideoMode::Text);

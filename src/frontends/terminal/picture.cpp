@@ -103,6 +103,11 @@ void PictureBuilder::build_graphics(const machine::Frame& frame, const Layout& l
 		sample_columns_ = samples(width, machine::GraphicsWidth);
 		sample_rows_ = samples(layout.area.rows * 2, machine::GraphicsHeight);
 	}
+	const int columns = layout.terminal.columns;
+	if (!frame.one_palette()) {
+		build_exact_graphics(frame, layout, mode, cells);
+		return;
+	}
 	// The frame's colours in the terminal's terms, pixel mask applied.
 	TermColour colours[256];
 	for (int i = 0; i < 256; ++i) {
@@ -112,9 +117,41 @@ void PictureBuilder::build_graphics(const machine::Frame& frame, const Layout& l
 		return colours[frame.pixels[sample_rows_[static_cast<std::size_t>(y)] * machine::GraphicsWidth
 			+ sample_columns_[static_cast<std::size_t>(x)]]];
 	};
-	const int columns = layout.terminal.columns;
 	for (int row = 0; row < layout.area.rows; ++row) {
 		for (int x = 0; x < width; ++x) {
+			const TermColour top = pixel(x, 2 * row);
+			const TermColour bottom = pixel(x, 2 * row + 1);
+			Cell& cell = cells[static_cast<std::size_t>((layout.top + row) * columns + layout.left + x)];
+			cell = top == bottom ? Cell{U' ', 0, top, true} : Cell{UpperHalfBlock, top, bottom, true};
+		}
+	}
+}
+
+void PictureBuilder::build_exact_graphics(const machine::Frame& frame, const Layout& layout, ColourMode mode,
+	std::vector<Cell>& cells)
+{
+	// The same pixels as a frame of one set of colours shows, each as the beam drew its last
+	// dot on its second scanline.
+	const machine::PictureSize size = machine::exact_size(frame);
+	exact_.resize(static_cast<std::size_t>(size.width * size.height));
+	machine::render_picture(frame, size.width, size.height, exact_.data());
+	const int across = size.width / machine::GraphicsWidth;
+	const int down = size.height / machine::GraphicsHeight;
+	std::uint32_t last = 0;
+	TermColour last_colour = term_colour({0, 0, 0}, mode);
+	const auto pixel = [&](int x, int y) {
+		const int column = sample_columns_[static_cast<std::size_t>(x)] * across + across - 1;
+		const int row = sample_rows_[static_cast<std::size_t>(y)] * down + down - 1;
+		const std::uint32_t colour = exact_[static_cast<std::size_t>(row * size.width + column)] & 0xFFFFFFu;
+		if (colour != last) {
+			last = colour;
+			last_colour = term_colour(machine::unpack(colour), mode);
+		}
+		return last_colour;
+	};
+	const int columns = layout.terminal.columns;
+	for (int row = 0; row < layout.area.rows; ++row) {
+		for (int x = 0; x < layout.area.columns; ++x) {
 			const TermColour top = pixel(x, 2 * row);
 			const TermColour bottom = pixel(x, 2 * row + 1);
 			Cell& cell = cells[static_cast<std::size_t>((layout.top + row) * columns + layout.left + x)];
@@ -126,6 +163,11 @@ void PictureBuilder::build_graphics(const machine::Frame& frame, const Layout& l
 void PictureBuilder::build_text(const machine::Frame& frame, const Layout& layout, ColourMode mode,
 	std::vector<Cell>& cells)
 {
+	// A cell's two colours are those the beam met at its middle.
+	std::optional<machine::BeamColours> beam;
+	if (!frame.one_palette()) {
+		beam.emplace(frame);
+	}
 	const int columns = layout.terminal.columns;
 	const machine::TextCells& text = *frame.cells;
 	for (int row = 0; row < machine::TextRows; ++row) {
@@ -133,11 +175,19 @@ void PictureBuilder::build_text(const machine::Frame& frame, const Layout& layou
 			const std::uint16_t word = text[static_cast<std::size_t>(row * machine::TextColumns + column)];
 			const auto character = static_cast<std::uint8_t>(word & 0xFF);
 			const auto attribute = static_cast<std::uint8_t>(word >> 8);
-			const auto foreground = machine::TextAttributePalette[attribute & 0x0F] & frame.pixel_mask;
-			const auto background = machine::TextAttributePalette[(attribute >> 4) & 0x07] & frame.pixel_mask;
 			const bool hidden = (attribute & 0x80) != 0 && !frame.blink_shown;
 			Cell& cell = cells[static_cast<std::size_t>((layout.top + row) * columns + layout.left + column)];
 			cell.glyph = hidden ? U' ' : frontends::unicode_from_cp437(character);
+			if (beam) {
+				const std::uint32_t* shown = beam->at(row * machine::CellHeight + machine::CellHeight / 2,
+					column * machine::CellWidth + machine::CellWidth / 2);
+				const auto colour = [&](int index) { return term_colour(machine::unpack(shown[index]), mode); };
+				cell.background = colour(machine::TextAttributePalette[(attribute >> 4) & 0x07]);
+				cell.foreground = cell.glyph == U' ' ? 0 : colour(machine::TextAttributePalette[attribute & 0x0F]);
+				continue;
+			}
+			const auto foreground = machine::TextAttributePalette[attribute & 0x0F] & frame.pixel_mask;
+			const auto background = machine::TextAttributePalette[(attribute >> 4) & 0x07] & frame.pixel_mask;
 			cell.background = term_colour(frame.colours[static_cast<std::size_t>(background)], mode);
 			cell.foreground =
 				cell.glyph == U' ' ? 0 : term_colour(frame.colours[static_cast<std::size_t>(foreground)], mode);

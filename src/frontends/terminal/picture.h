@@ -49,12 +49,16 @@ public:
 private:
 	void build_graphics(const machine::Frame& frame, const Layout& layout, ColourMode mode,
 		std::vector<Cell>& cells);
+	void build_exact_graphics(const machine::Frame& frame, const Layout& layout, ColourMode mode,
+		std::vector<Cell>& cells);
 	void build_text(const machine::Frame& frame, const Layout& layout, ColourMode mode, std::vector<Cell>& cells);
 
 	// For each column (row) of picture pixels, the frame's column (row) it shows.
 	Layout samples_for_;
 	std::vector<int> sample_columns_;
 	std::vector<int> sample_rows_;
+	// A frame whose colours changed under the beam, drawn at its exact size.
+	std::vector<std::uint32_t> exact_;
 };
 
 // The message shown in place of the picture in a terminal smaller than the layout needs.

@@ -113,6 +113,25 @@ void SharpScaler::widen(const std::uint8_t* in, const std::uint32_t* argb, std::
 
 void SharpScaler::scale(const std::uint8_t* indices, const std::uint32_t* argb, std::uint32_t* out, int out_pitch) const
 {
+	scale_rows([&](int source_row, std::uint32_t* row) {
+		widen(indices + static_cast<std::ptrdiff_t>(source_row) * source_w_, argb, row);
+	}, out, out_pitch);
+}
+
+void SharpScaler::scale(const std::uint32_t* pixels, std::uint32_t* out, int out_pitch) const
+{
+	scale_rows([&](int source_row, std::uint32_t* row) {
+		const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(source_row) * source_w_;
+		for (std::size_t x = 0; x < columns_.size(); ++x) {
+			const Tap& c = columns_[x];
+			row[x] = c.weight == 0 ? in[c.first] : blend(in[c.first], in[c.second], c.weight);
+		}
+	}, out, out_pitch);
+}
+
+template <class Widen>
+void SharpScaler::scale_rows(const Widen& widen_row, std::uint32_t* out, int out_pitch) const
+{
 	// Each source row is widened once, straight into the first output row that shows it
 	// unblended, or into a scratch row when it is first needed for a blend; an output row
 	// equal to the one above is a copy of it. Widened rows are kept by pointer: an output row
@@ -140,7 +159,7 @@ void SharpScaler::scale(const std::uint8_t* indices, const std::uint32_t* argb, 
 		return widened_source[0] < widened_source[1] ? 0 : 1;
 	};
 	const auto widen_to = [&](int source_row, std::uint32_t* row, int slot) {
-		widen(indices + static_cast<std::ptrdiff_t>(source_row) * source_w_, argb, row);
+		widen_row(source_row, row);
 		widened[slot] = row;
 		widened_source[slot] = source_row;
 		return row;

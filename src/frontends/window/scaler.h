@@ -17,6 +17,8 @@ public:
 	// Draws indices through argb (0xAARRGGBB per index) into out, out_pitch pixels a row.
 	// Blended pixels are opaque (alpha FFh).
 	void scale(const std::uint8_t* indices, const std::uint32_t* argb, std::uint32_t* out, int out_pitch) const;
+	// Draws a picture of colours (0xAARRGGBB) into out.
+	void scale(const std::uint32_t* pixels, std::uint32_t* out, int out_pitch) const;
 
 	int out_width() const { return out_w_; }
 	int out_height() const { return out_h_; }
@@ -33,6 +35,9 @@ private:
 
 	// One source row through the colours into an output-wide row.
 	void widen(const std::uint8_t* in, const std::uint32_t* argb, std::uint32_t* row) const;
+	// The rows of the output, each source row widened by widen(source_row, row).
+	template <class Widen>
+	void scale_rows(const Widen& widen, std::uint32_t* out, int out_pitch) const;
 
 	int source_w_ = 0;
 	int source_h_ = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// Screenshots of the window's picture: the frame at its own size as an indexed PNG with its
-// pixel aspect recorded, and an aspect-correct 1600 x 1200 copy, under names that never
-// overwrite an earlier shot.
+// Screenshots of the window's picture: the frame at its own size as a PNG with its pixel
+// aspect recorded, and an aspect-correct 1600 x 1200 copy, under names that never overwrite
+// an earlier shot.
 
 #include <cstdint>
 #include <string>
@@ -12,7 +12,11 @@ namespace window {
 
 // Writes palette-show-NNNN.png and palette-show-NNNN-4x3.png into directory, NNNN the first
 // number free for both. Returns the line to tell the user: the files written, or the error.
+// The picture as indices through 256 colours: indexed PNGs.
 std::string write_screenshot(const std::string& directory, int width, int height, const std::uint8_t* indices,
 	const machine::Rgb* colours);
+// A picture whose colours changed under the beam, as colours (0xFFRRGGBB): indexed PNGs when
+// it shows at most 256 colours, else 24-bit.
+std::string write_screenshot(const std::string& directory, int width, int height, const std::uint32_t* pixels);
 
 } // namespace window

@@ -334,6 +334,10 @@ private:
 	{
 		const int w = frame.width();
 		const int h = frame.height();
+		if (!frame.one_palette()) {
+			keep_exact(frame);
+			return;
+		}
 		const auto count = static_cast<std::size_t>(w * h);
 		indices_.resize(count);
 		if (frame.mode == machine::VideoMode::Graphics && frame.pixel_mask == 0xFF) {
@@ -341,21 +345,22 @@ private:
 		} else {
 			machine::render_indices(frame, indices_.data());
 		}
-		const bool same = w == shown_w_ && h == shown_h_ && frame.colours == colours_ && indices_ == shown_indices_;
+		const bool same = !shown_exact_ && w == shown_w_ && h == shown_h_ && frame.colours == colours_
+			&& indices_ == shown_indices_;
 		if (same) {
 			return;
 		}
 		if (w != shown_w_ || h != shown_h_) {
 			mode_changed(w, h);
 		}
+		shown_exact_ = false;
 		colours_ = frame.colours;
 		shown_indices_ = indices_;
 		for (std::size_t i = 0; i < 256; ++i) {
-			const machine::Rgb& c = colours_[i];
-			argb_[i] = 0xFF000000u | static_cast<Uint32>(c.red) << 16 | static_cast<Uint32>(c.green) << 8 | c.blue;
+			argb_[i] = machine::pack_opaque(colours_[i]);
 		}
 		dirty_ = true;
-		if (renderer_ == nullptr) {
+		if (renderer_ == nullptr || !texture_of(w, h)) {
 			return;
 		}
 		void* pixels = nullptr;
@@ -374,15 +379,50 @@ private:
 		}
 	}
 
+	// A frame whose colours changed under the beam: drawn at the size that shows every dot,
+	// which the window scales to the same screen as the mode's own size.
+	void keep_exact(const machine::Frame& frame)
+	{
+		const machine::PictureSize size = machine::exact_size(frame);
+		exact_.resize(static_cast<std::size_t>(size.width * size.height));
+		machine::render_picture(frame, size.width, size.height, exact_.data());
+		if (shown_exact_ && size == exact_size_ && exact_ == shown_exact_pixels_) {
+			return;
+		}
+		if (frame.width() != shown_w_ || frame.height() != shown_h_) {
+			mode_changed(frame.width(), frame.height());
+		}
+		shown_exact_ = true;
+		exact_size_ = size;
+		shown_exact_pixels_ = exact_;
+		dirty_ = true;
+		if (renderer_ == nullptr || !texture_of(size.width, size.height)) {
+			return;
+		}
+		SDL_UpdateTexture(source_, nullptr, exact_.data(), size.width * 4);
+	}
+
+	// The streaming texture at w x h; false if it cannot be made.
+	bool texture_of(int w, int h)
+	{
+		if (source_ != nullptr && texture_w_ == w && texture_h_ == h) {
+			return true;
+		}
+		if (source_ != nullptr) {
+			SDL_DestroyTexture(source_);
+		}
+		source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+		SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+		texture_w_ = w;
+		texture_h_ = h;
+		return source_ != nullptr;
+	}
+
 	void mode_changed(int w, int h)
 	{
 		destroy_textures();
 		shown_w_ = w;
 		shown_h_ = h;
-		if (renderer_ != nullptr) {
-			source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-			SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-		}
 		if (options_.scale > 0 && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
 			const Rect monitor = monitor_size(w, h, options_.square_pixels);
 			SDL_SetWindowSize(window_, monitor.w * options_.scale, monitor.h * options_.scale);
@@ -399,6 +439,8 @@ private:
 			SDL_DestroyTexture(prescaled_);
 			prescaled_ = nullptr;
 		}
+		texture_w_ = 0;
+		texture_h_ = 0;
 		shown_w_ = 0;
 		shown_h_ = 0;
 	}
@@ -420,13 +462,20 @@ private:
 		const SDL_Rect picture{placement.picture.x, placement.picture.y, placement.picture.w, placement.picture.h};
 		SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
 		SDL_RenderClear(renderer_);
-		if (placement.exact) {
+		// The texture holds the mode's picture, or one of a whole multiple of its size (every
+		// dot of a frame whose colours changed under the beam): its whole factors are the
+		// placement's divided by that multiple, rounded up.
+		const int across = std::max(1, texture_w_ / shown_w_);
+		const int down = std::max(1, texture_h_ / shown_h_);
+		const int factor_x = (placement.prescale_x + across - 1) / across;
+		const int factor_y = (placement.prescale_y + down - 1) / down;
+		if (placement.exact && factor_x * across == placement.prescale_x && factor_y * down == placement.prescale_y) {
 			SDL_RenderCopy(renderer_, source_, nullptr, &picture);
 		} else {
 			// Sharp scaling: whole factors without smoothing, then a smooth last step, so pixels
 			// keep hard edges and even sizes.
-			const int w = shown_w_ * placement.prescale_x;
-			const int h = shown_h_ * placement.prescale_y;
+			const int w = texture_w_ * factor_x;
+			const int h = texture_h_ * factor_y;
 			if (prescaled_ == nullptr || prescaled_w_ != w || prescaled_h_ != h) {
 				if (prescaled_ != nullptr) {
 					SDL_DestroyTexture(prescaled_);
@@ -463,10 +512,15 @@ private:
 		if (relayout) {
 			SDL_FillRect(surface, nullptr, 0);
 		}
-		scaler_.configure(shown_w_, shown_h_, p.w, p.h);
 		auto* origin = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels)
 			+ static_cast<std::ptrdiff_t>(p.y) * surface->pitch) + p.x;
-		scaler_.scale(shown_indices_.data(), argb_.data(), origin, surface->pitch / 4);
+		if (shown_exact_) {
+			scaler_.configure(exact_size_.width, exact_size_.height, p.w, p.h);
+			scaler_.scale(shown_exact_pixels_.data(), origin, surface->pitch / 4);
+		} else {
+			scaler_.configure(shown_w_, shown_h_, p.w, p.h);
+			scaler_.scale(shown_indices_.data(), argb_.data(), origin, surface->pitch / 4);
+		}
 		if (SDL_MUSTLOCK(surface)) {
 			SDL_UnlockSurface(surface);
 		}
@@ -588,8 +642,10 @@ private:
 		if (shown_w_ == 0) {
 			return;
 		}
-		const std::string result = write_screenshot(options_.screenshot_directory, shown_w_, shown_h_,
-			shown_indices_.data(), colours_.data());
+		const std::string result = shown_exact_
+			? write_screenshot(options_.screenshot_directory, exact_size_.width, exact_size_.height,
+				  shown_exact_pixels_.data())
+			: write_screenshot(options_.screenshot_directory, shown_w_, shown_h_, shown_indices_.data(), colours_.data());
 		std::fprintf(stderr, "palette-show: %s\n", result.c_str());
 	}
 
@@ -602,8 +658,15 @@ private:
 	SDL_Texture* prescaled_ = nullptr;
 	int prescaled_w_ = 0;
 	int prescaled_h_ = 0;
+	int texture_w_ = 0;
+	int texture_h_ = 0;
 	int shown_w_ = 0;
 	int shown_h_ = 0;
+	// A frame whose colours changed under the beam is shown from these instead of indices.
+	bool shown_exact_ = false;
+	machine::PictureSize exact_size_;
+	std::vector<std::uint32_t> exact_;
+	std::vector<std::uint32_t> shown_exact_pixels_;
 	std::vector<std::uint8_t> indices_;
 	std::vector<std::uint8_t> shown_indices_;
 	std::array<machine::Rgb, 256> colours_{};

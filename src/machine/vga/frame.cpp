@@ -165,6 +165,29 @@ private:
 
 } // namespace
 
+struct BeamColours::State {
+	explicit State(const Frame& frame) : colours(frame) {}
+	LiveColours colours;
+	std::size_t next = 0;
+};
+
+BeamColours::BeamColours(const Frame& frame) : frame_(frame), state_(std::make_unique<State>(frame)) {}
+
+BeamColours::~BeamColours() = default;
+
+const std::uint32_t* BeamColours::at(int line, int dot)
+{
+	const std::span<const DacChange> changes = frame_.changes;
+	while (state_->next < changes.size()) {
+		const BeamPosition shown = first_shown(changes[state_->next].at, frame_.mode);
+		if (shown.line > line || (shown.line == line && shown.dot > dot)) {
+			break;
+		}
+		state_->colours.apply(changes[state_->next++]);
+	}
+	return state_->colours.table();
+}
+
 void render_picture(const Frame& frame, int width, int height, std::uint32_t* out)
 {
 	const bool text = frame.mode == VideoMode::Text;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "machine/clock.h"
@@ -76,6 +77,25 @@ PictureSize exact_size(const Frame& frame);
 // centre (of 640 or 720 dots by 400 scanlines), as the beam drew it. At exact_size(frame),
 // or at any size that holds every dot and scanline, it is exact.
 void render_picture(const Frame& frame, int width, int height, std::uint32_t* out);
+
+// The frame's colours as the beam meets them, asked for at positions in the order the beam
+// draws them.
+class BeamColours {
+public:
+	explicit BeamColours(const Frame& frame);
+	~BeamColours();
+	BeamColours(const BeamColours&) = delete;
+	BeamColours& operator=(const BeamColours&) = delete;
+
+	// What each of the 256 indices shows at dot of scanline line, the pixel mask applied, as
+	// 0xFFRRGGBB; positions must not go back.
+	const std::uint32_t* at(int line, int dot);
+
+private:
+	struct State;
+	const Frame& frame_;
+	std::unique_ptr<State> state_;
+};
 
 constexpr std::uint32_t pack_opaque(const Rgb& c)
 {
