@@ -141,6 +141,14 @@ TEST(SharpScaler, DrawsExactlyWhatThePlainScalerDraws)
 		std::fill(got.begin(), got.end(), 0x12345678u);
 		scaler.scale(indices.data(), argb, got.data(), pitch);
 		EXPECT_TRUE(got == want);
+		// A picture of colours (a frame whose colours changed under the beam) scales alike.
+		std::vector<std::uint32_t> colours(static_cast<std::size_t>(size.source_w * size.source_h));
+		for (std::size_t i = 0; i < colours.size(); ++i) {
+			colours[i] = argb[indices[i]];
+		}
+		std::fill(got.begin(), got.end(), 0x12345678u);
+		scaler.scale(colours.data(), got.data(), pitch);
+		EXPECT_TRUE(got == want);
 	}
 }
 
