@@ -62,6 +62,13 @@ const KeyCase key_cases[] = {
 	{"unknown sequences and mouse reports are dropped", "\x1b[200~\x1b[?1;2c\x1b[<0;3;4Mx", {0x2D78}},
 	{"characters beyond ASCII are skipped whole", "\xc3\xa9\xe2\x96\x80y", {0x1579}},
 	{"a sequence broken off by Esc", "\x1b[1;\x1b[B", {0x50E0}},
+	{"SS3 with a modifier digit: Shift-F1, Ctrl-Up", "\x1bO2P\x1bO5A", {0x5400, 0x8DE0}},
+	{"xterm's Meta bit is Alt", "\x1b[1;9A\x1b[1;13B", {0x9800, 0xA000}},
+	{"Alt with Backspace, as Esc DEL", "\x1b\x7f", {0x0E00}},
+	{"Esc before a byte from 80h up is a lone Esc", "\x1b\x80x\x1b\xc3\xa9y", {0x011B, 0x2D78, 0x011B, 0x1579}},
+	{"a parameter after an intermediate: passed over to its final byte", "\x1b[$1Ax", {0x2D78}},
+	{"numbers saturate", "\x1b[99999999999999;5A\x1b[1;99999999999999999A\x1bO11111111111111111Bx",
+		{0x8DE0, 0x9800, 0xA000, 0x2D78}},
 };
 
 TEST(InputDecoder, KeysBecomeTheBiosWords)
@@ -69,6 +76,56 @@ TEST(InputDecoder, KeysBecomeTheBiosWords)
 	for (const auto& c : key_cases) {
 		SCOPED_TRACE(c.name);
 		EXPECT_EQ(decode_all(c.bytes), c.want);
+	}
+}
+
+// A control byte, DEL or a byte from 80h up cannot be inside a key sequence: it ends the
+// sequence there, as the wait would, and is a key of its own after it.
+TEST(InputDecoder, AByteThatCannotBeInASequenceEndsIt)
+{
+	const KeyCase cases[] = {
+		{"Enter after Esc [", "\x1b[\r", {0x1A00, 0x1C0D}},
+		{"Ctrl-C after Esc [", "\x1b[\x03", {0x1A00, 0x2E03}},
+		{"Ctrl-C after Esc Esc [", "\x1b\x1b[\x03", {0x1A00, 0x2E03}},
+		{"Ctrl-C inside the parameters", "\x1b[1;\x03" "A", {0x2E03, 0x1E41}},
+		{"Ctrl-@ after Esc [", std::string("\x1b[\0", 3), {0x1A00, 0x0300}},
+		{"CAN and SUB are Ctrl-X and Ctrl-Z", "\x1b[2\x18\x1b[2;\x1a", {0x2D18, 0x2C1A}},
+		{"DEL after Esc [ and Esc O", "\x1b[\x7f\x1bO\x7f", {0x1A00, 0x0E08, 0x1800, 0x0E08}},
+		{"Esc after Esc [ starts again", "\x1b[\x1b[A", {0x1A00, 0x48E0}},
+		{"Enter after Esc O and a digit", "\x1bO5\r", {0x1C0D}},
+		{"Tab after the Linux console's Esc [ [", "\x1b[[\t", {0x0F09}},
+		{"a character beyond ASCII after Esc [", "\x1b[\xc3\xa9x", {0x1A00, 0x2D78}},
+		{"after rxvt's Shift form", "\x1b[2$\x03", {0x52E0, 0x2E03}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		// At once, not waiting for the wait to pass.
+		InputDecoder decoder;
+		DecodedInput input;
+		decoder.feed(c.bytes, 0, input);
+		EXPECT_EQ(words(input), c.want);
+		EXPECT_FALSE(decoder.waiting());
+	}
+}
+
+// However many bytes a sequence goes on for, it waits only as long as a lone Esc and keeps
+// only a few of them; a Ctrl-C after it gets through.
+TEST(InputDecoder, ALongSequenceIsCutOff)
+{
+	for (const char filler : {'1', ';', '$'}) {
+		SCOPED_TRACE(filler);
+		InputDecoder decoder;
+		DecodedInput input;
+		const std::string digits(100'000, filler);
+		decoder.feed("\x1b[", 0, input);
+		for (std::size_t at = 0; at < digits.size(); at += 1000) {
+			decoder.feed(std::string_view(digits).substr(at, 1000), 0, input);
+		}
+		decoder.flush(EscapeWaitNs, input);
+		EXPECT_FALSE(decoder.waiting());
+		input.keys.clear();
+		decoder.feed("\x03", EscapeWaitNs, input);
+		EXPECT_EQ(words(input), std::vector<std::uint16_t>{0x2E03});
 	}
 }
 

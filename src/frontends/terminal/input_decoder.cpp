@@ -170,6 +170,15 @@ std::optional<PcKey> letter_key(char final)
 	}
 }
 
+// Numbers in sequences stop growing at a million: no key has a number that large, and a
+// terminal (or a paste) may send any number of digits.
+constexpr int MaxNumber = 1'000'000;
+
+void add_digit(int& number, char digit)
+{
+	number = number < MaxNumber / 10 ? number * 10 + (digit - '0') : MaxNumber;
+}
+
 // Up to four numeric parameters separated by ';' (sub-parameters after ':' are dropped);
 // a missing one is 0.
 struct Parameters {
@@ -194,8 +203,7 @@ Parameters parse_parameters(std::string_view text)
 		} else if (c == ':') {
 			sub = true;
 		} else if (c >= '0' && c <= '9' && !sub) {
-			int& v = p.values[static_cast<std::size_t>(p.count - 1)];
-			v = v < 100000 ? v * 10 + (c - '0') : v;
+			add_digit(p.values[static_cast<std::size_t>(p.count - 1)], c);
 		}
 	}
 	return p;
@@ -254,8 +262,12 @@ std::size_t parse_csi(std::string_view s, int modifiers, bool final, DecodedInpu
 	}
 	const char last = s[j];
 	if (!rxvt_shift && !is_final(last)) {
-		// Broken off by a byte that cannot be in it: drop what came before that byte.
-		return j;
+		// A parameter byte after an intermediate one: malformed, so it is passed over up to
+		// and including its final byte.
+		while (j < s.size() && !is_final(s[j])) {
+			++j;
+		}
+		return j < s.size() ? j + 1 : final ? s.size() : 0;
 	}
 	const std::string_view intermediates = s.substr(intermediates_start, j - intermediates_start);
 	const Parameters p = parse_parameters(parameter_text);
@@ -305,7 +317,7 @@ std::size_t parse_ss3(std::string_view s, int modifiers, bool final, DecodedInpu
 	std::size_t j = 0;
 	int parameter = 0;
 	while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-		parameter = parameter * 10 + (s[j] - '0');
+		add_digit(parameter, s[j]);
 		++j;
 	}
 	if (j == s.size()) {
@@ -324,10 +336,36 @@ std::size_t parse_ss3(std::string_view s, int modifiers, bool final, DecodedInpu
 	return j + 1;
 }
 
+// The longest key sequence waited for; a longer one is cut off there.
+constexpr std::size_t MaxSequenceBytes = 64;
+
+// Whether byte b can be inside a CSI or SS3 sequence: a control, DEL or a byte from 80h up
+// cannot.
+bool in_sequence(unsigned char b)
+{
+	return b >= 0x20 && b < 0x7F;
+}
+
 // A key sequence after its Esc: s starts with '[' or 'O'. Esc with '[' or 'O' and nothing
 // after them, for good, is Alt with that key.
+//
+// A terminal sends a key's sequence in one piece, so a control byte (Esc, Ctrl-C, Enter, DEL
+// and the rest) or a byte from 80h up inside one is a key pressed after Alt-[ or Alt-O, or
+// after Esc and '[' typed by hand. Such a byte ends the sequence where it stands, as if
+// nothing had followed it for the wait, and is then a key of its own, so that keys come in
+// the order they were pressed and Ctrl-C always gets through. (A terminal's display parser
+// would execute the control and go on with the sequence; CAN and SUB would abort it, and are
+// Ctrl-X and Ctrl-Z here.) A sequence longer than MaxSequenceBytes ends there the same way.
 std::size_t parse_sequence(std::string_view s, int modifiers, bool final, DecodedInput& out)
 {
+	std::size_t end = 1;
+	while (end < s.size() && end < MaxSequenceBytes && in_sequence(static_cast<unsigned char>(s[end]))) {
+		++end;
+	}
+	if (end < s.size()) {
+		s = s.substr(0, end);
+		final = true;
+	}
 	if (s.size() == 1) {
 		if (!final) {
 			return 0;
