@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "frontends/common/escaped.h"
 #include "frontends/common/seconds.h"
 #include "frontends/record/recorder.h"
 #include "machine/clock.h"
@@ -113,11 +114,11 @@ bool parse_screenshot(std::string_view text, headless::Screenshot& shot, std::st
 	const std::size_t colon = text.find(':');
 	const auto at = colon == std::string_view::npos ? std::nullopt : frontends::parse_seconds(text.substr(0, colon));
 	if (!at || colon + 1 >= text.size()) {
-		error = "--screenshot takes SECONDS:FILE, not '" + std::string(text) + "'";
+		error = "--screenshot takes SECONDS:FILE, not '" + frontends::escaped(text) + "'";
 		return false;
 	}
 	if (*at < machine::FirstFrameAt) {
-		error = "--screenshot " + std::string(text) + ": the first frame is shown at "
+		error = "--screenshot " + frontends::escaped(text) + ": the first frame is shown at "
 			+ frontends::format_seconds(machine::FirstFrameAt) + " s";
 		return false;
 	}
@@ -167,7 +168,7 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 			if (const auto value = cursor.value(argument, inline_value, error)) {
 				const int scale = value->size() == 1 && (*value)[0] >= '1' && (*value)[0] <= '9' ? (*value)[0] - '0' : 0;
 				if (scale == 0) {
-					error = "--scale takes a whole number from 1 to 9, not '" + std::string(*value) + "'";
+					error = "--scale takes a whole number from 1 to 9, not '" + frontends::escaped(*value) + "'";
 				} else {
 					options.window.scale = scale;
 				}
@@ -188,7 +189,7 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 				} else if (*value == "256") {
 					options.terminal.colours = terminal::ColourChoice::Palette256;
 				} else {
-					error = "--colors takes auto, 24bit or 256, not '" + std::string(*value) + "'";
+					error = "--colors takes auto, 24bit or 256, not '" + frontends::escaped(*value) + "'";
 				}
 			}
 		} else if (argument == "--stats") {
@@ -201,7 +202,7 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 			if (const auto value = cursor.value(argument, inline_value, error)) {
 				auto parsed = headless::parse_key_script(*value);
 				if (const auto* bad = std::get_if<headless::ScriptError>(&parsed)) {
-					error = "bad key script item '" + bad->item + "': " + bad->reason;
+					error = "bad key script item '" + frontends::escaped(bad->item) + "': " + bad->reason;
 				} else {
 					options.headless.keys = std::get<std::vector<headless::ScriptedKey>>(std::move(parsed));
 				}
@@ -224,7 +225,7 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 		} else if (argument == "--record") {
 			if (const auto value = cursor.value(argument, inline_value, error)) {
 				if (!record::format_of(*value)) {
-					error = "--record " + std::string(*value) + ": the name must end in .gif, .apng, .png or .y4m";
+					error = "--record " + frontends::escaped(*value) + ": the name must end in .gif, .apng, .png or .y4m";
 				} else {
 					options.headless.record.path = std::string(*value);
 					options.window.record.path = std::string(*value);
@@ -234,7 +235,7 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 			if (const auto value = cursor.value(argument, inline_value, error)) {
 				const auto ticks = frontends::parse_seconds(*value);
 				if (!ticks) {
-					error = std::string(argument) + " takes a number of seconds, not '" + std::string(*value) + "'";
+					error = std::string(argument) + " takes a number of seconds, not '" + frontends::escaped(*value) + "'";
 				} else if (argument == "--record-from") {
 					options.headless.record.from = *ticks;
 					options.window.record.from = *ticks;
@@ -247,7 +248,7 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 			if (const auto value = cursor.value(argument, inline_value, error)) {
 				const int scale = value->size() == 1 && (*value)[0] >= '1' && (*value)[0] <= '9' ? (*value)[0] - '0' : 0;
 				if (scale == 0) {
-					error = "--record-scale takes a whole number from 1 to 9, not '" + std::string(*value) + "'";
+					error = "--record-scale takes a whole number from 1 to 9, not '" + frontends::escaped(*value) + "'";
 				} else {
 					options.headless.record.scale = scale;
 					options.window.record.scale = scale;
@@ -261,7 +262,7 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 					fps = c >= '0' && c <= '9' && fps < 100 ? fps * 10 + (c - '0') : 1000;
 				}
 				if (fps < 1 || fps > 50 || 100 % fps != 0) {
-					error = "--gif-fps takes 50, 25, 20, 10, 5, 4, 2 or 1, not '" + std::string(*value) + "'";
+					error = "--gif-fps takes 50, 25, 20, 10, 5, 4, 2 or 1, not '" + frontends::escaped(*value) + "'";
 				} else {
 					options.headless.record.gif_frame_cs = 100 / fps;
 					options.window.record.gif_frame_cs = 100 / fps;
@@ -276,7 +277,7 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 			if (const auto value = cursor.value(argument, inline_value, error)) {
 				const auto ticks = frontends::parse_seconds(*value);
 				if (!ticks) {
-					error = "--max-seconds takes a number of seconds, not '" + std::string(*value) + "'";
+					error = "--max-seconds takes a number of seconds, not '" + frontends::escaped(*value) + "'";
 				} else {
 					options.headless.max_time = *ticks;
 				}
@@ -287,7 +288,7 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 				const auto ticks = frontends::parse_seconds(*value);
 				const machine::Ticks io = ticks ? (*ticks + 500'000) / 1'000'000 : 0;
 				if (io == 0 || io > machine::TicksPerSecond) {
-					error = "--io-us takes a time from 0.008 to 1000000 microseconds, not '" + std::string(*value) + "'";
+					error = "--io-us takes a time from 0.008 to 1000000 microseconds, not '" + frontends::escaped(*value) + "'";
 				} else {
 					options.headless.machine.io_ticks = io;
 					options.window.machine.io_ticks = io;
@@ -306,7 +307,7 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 				}
 			}
 		} else {
-			error = "unknown option '" + std::string(argument) + "' (see --help)";
+			error = "unknown option '" + frontends::escaped(argument) + "' (see --help)";
 		}
 	}
 	if (error.empty() && options.headless.record.to <= options.headless.record.from) {

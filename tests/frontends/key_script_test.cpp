@@ -19,8 +19,8 @@ std::vector<ScriptedKey> good(std::string_view script)
 
 TEST(KeyScript, ItemsAreKeysAtTimesSeparatedBySpacesOrCommas)
 {
-	const auto keys = good("Enter@2 Space@4.5,up@6 ,, x@9 @@10 F12@0.000001");
-	ASSERT_EQ(keys.size(), 6u);
+	const auto keys = good("Enter@2 Space@4.5,up@6 ,, x@9 @@10 F12@0.000001 a@00000002 b@0009999999.5");
+	ASSERT_EQ(keys.size(), 8u);
 	EXPECT_EQ(keys[0].key.word, 0x1C0D);
 	EXPECT_EQ(keys[0].at, 2 * TicksPerSecond);
 	EXPECT_EQ(keys[1].key.word, 0x3920);
@@ -30,6 +30,8 @@ TEST(KeyScript, ItemsAreKeysAtTimesSeparatedBySpacesOrCommas)
 	EXPECT_EQ(keys[4].key.word & 0xFF, '@') << "the last '@' separates the time";
 	EXPECT_EQ(keys[5].key.word, 0x8600);
 	EXPECT_EQ(keys[5].at, 126u) << "a microsecond to the nearest tick";
+	EXPECT_EQ(keys[6].at, 2 * TicksPerSecond) << "leading zeros";
+	EXPECT_EQ(keys[7].at, 9'999'999 * TicksPerSecond + TicksPerSecond / 2);
 	EXPECT_TRUE(good("").empty());
 	EXPECT_TRUE(good("  , ").empty());
 }
@@ -65,7 +67,9 @@ const BadCase bad_cases[] = {
 	{"a@1e3", "a@1e3", "'1e3' is not a time in seconds"},
 	{"a@.", "a@.", "'.' is not a time in seconds"},
 	{"a@99999999", "a@99999999", "'99999999' is not a time in seconds"},
-	{"\x01@1", "\x01@1", "unknown key '\x01'"},
+	{"a@000010000000", "a@000010000000", "'000010000000' is not a time in seconds"},
+	{"\x01@1", "\x01@1", "unknown key '\\x01'"},
+	{"a@1\x1b[2J", "a@1\x1b[2J", "'1\\x1b[2J' is not a time in seconds"},
 };
 
 TEST(KeyScript, ABadItemIsNamedWithWhatIsWrong)

@@ -31,6 +31,21 @@ TEST(Options, HeadlessRunOptionsInBothForms)
 	EXPECT_EQ(o.terminal.machine.dac_timing, machine::DacTiming::Frame);
 }
 
+TEST(Options, TimesMayHaveLeadingZeros)
+{
+	const ParseResult r = parse({"--max-seconds", "00000001", "--record", "r.gif", "--record-from", "00000001.5",
+		"--record-to=0000002", "--screenshot", "00000002.5:a.png", "--keys", "Enter@00000002"});
+	ASSERT_EQ(r.error, "");
+	const Options& o = r.options;
+	EXPECT_EQ(o.headless.max_time, machine::TicksPerSecond);
+	EXPECT_EQ(o.headless.record.from, 3 * machine::TicksPerSecond / 2);
+	EXPECT_EQ(o.headless.record.to, 2 * machine::TicksPerSecond);
+	ASSERT_EQ(o.headless.screenshots.size(), 1u);
+	EXPECT_EQ(o.headless.screenshots[0].at, 5 * machine::TicksPerSecond / 2);
+	ASSERT_EQ(o.headless.keys.size(), 1u);
+	EXPECT_EQ(o.headless.keys[0].at, 2 * machine::TicksPerSecond);
+}
+
 TEST(Options, DefaultsAreTheMachineOfThePeriodAndTenMinutes)
 {
 	const ParseResult r = parse({});
@@ -62,6 +77,13 @@ TEST(Options, MistakesGetOneClearLine)
 		{{"--dac-timing", "dot"}, "--dac-timing takes beam or frame, not 'dot'"},
 		{{"--headless=yes"}, "--headless takes no value"},
 		{{"program-argument"}, "unknown option 'program-argument' (see --help)"},
+		// What the user typed is shown escaped: no control byte reaches the terminal.
+		{{"--keys", "\x1b]0;pwned\x07@1"},
+			"bad key script item '\\x1b]0;pwned\\x07@1': unknown key '\\x1b]0;pwned\\x07'"},
+		{{"\x1b[2J\x9b"}, "unknown option '\\x1b[2J\\x9b' (see --help)"},
+		{{"--max-seconds", "1\r"}, "--max-seconds takes a number of seconds, not '1\\x0d'"},
+		{{"--record", "a\x1b.txt"}, "--record a\\x1b.txt: the name must end in .gif, .apng, .png or .y4m"},
+		{{"--screenshot", "\x07:a.png"}, "--screenshot takes SECONDS:FILE, not '\\x07:a.png'"},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.error);

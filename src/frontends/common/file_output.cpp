@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "frontends/common/escaped.h"
 #include "frontends/common/temporaries.h"
 
 namespace frontends {
@@ -27,7 +28,7 @@ constexpr int CreateAttempts = 64;
 
 std::string cannot(const std::string& path, const std::string& why)
 {
-	return "cannot write " + path + ": " + why;
+	return "cannot write " + escaped(path) + ": " + why;
 }
 
 std::string folder_of(const std::string& path)

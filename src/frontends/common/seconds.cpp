@@ -12,9 +12,11 @@ std::optional<machine::Ticks> parse_seconds(std::string_view text)
 	int whole_digits = 0;
 	while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
 		whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
-		if (++whole_digits > 7) {
+		// Leading zeros change nothing; eight digits that count are 10^7 s or more.
+		if (whole >= 10'000'000) {
 			return std::nullopt;
 		}
+		++whole_digits;
 		++i;
 	}
 	int fraction_digits = 0;

@@ -9,8 +9,8 @@
 
 namespace frontends {
 
-// "12", "0.5", "3.25": non-negative decimal seconds to the nearest tick, exactly (no binary
-// floating point on the way). Up to 9 decimals count; the value must stay below 10^7 s.
+// "12", "0.5", "3.25", "007": non-negative decimal seconds to the nearest tick, exactly (no
+// binary floating point on the way). Up to 9 decimals count; the value must stay below 10^7 s.
 std::optional<machine::Ticks> parse_seconds(std::string_view text);
 
 // Seconds with six decimals, as the trace and messages show them.

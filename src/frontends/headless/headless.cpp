@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "frontends/common/escaped.h"
 #include "frontends/common/file_output.h"
 #include "frontends/common/png_image.h"
 #include "frontends/common/seconds.h"
@@ -34,7 +35,7 @@ public:
 		if (recorder_) {
 			recorder_->frame(frame);
 			if (progress_->due() && !recorder_->complete(frame.time)) {
-				progress_->update("recording " + options_.record.path + ": " + frontends::format_seconds(frame.time)
+				progress_->update("recording " + frontends::escaped(options_.record.path) + ": " + frontends::format_seconds(frame.time)
 					+ " s of the run");
 			}
 		}
@@ -64,7 +65,7 @@ public:
 	void report_missing(machine::Ticks end)
 	{
 		for (; next_shot_ < shots_.size(); ++next_shot_) {
-			fail("no frame for " + shots_[next_shot_].path + " at " + frontends::format_seconds(shots_[next_shot_].at)
+			fail("no frame for " + frontends::escaped(shots_[next_shot_].path) + " at " + frontends::format_seconds(shots_[next_shot_].at)
 				+ " s: the run ended at " + frontends::format_seconds(end) + " s");
 		}
 	}
@@ -97,13 +98,13 @@ public:
 			return;
 		}
 		if (recorder_->clip().empty()) {
-			fail("nothing recorded to " + options_.record.path + ": the run ended at " + frontends::format_seconds(end)
+			fail("nothing recorded to " + frontends::escaped(options_.record.path) + ": the run ended at " + frontends::format_seconds(end)
 				+ " s, before --record-from " + frontends::format_seconds(options_.record.from) + " s");
 			return;
 		}
 		const std::string error = recorder_->finish([&](std::uint64_t done, std::uint64_t total) {
 			if (progress_->due()) {
-				progress_->update("writing " + options_.record.path + ": " + std::to_string(done * 100 / total) + "%");
+				progress_->update("writing " + frontends::escaped(options_.record.path) + ": " + std::to_string(done * 100 / total) + "%");
 			}
 		});
 		progress_->finish();
@@ -202,7 +203,7 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* out, s
 			vram.keep(machine);
 		}
 		if (!vram.kept()) {
-			front_end.fail("nothing written to " + options.dump_vram_path + ": the program never left mode 13h");
+			front_end.fail("nothing written to " + frontends::escaped(options.dump_vram_path) + ": the program never left mode 13h");
 		} else if (const std::string error = frontends::write_file(options.dump_vram_path, vram.bytes());
 				   !error.empty()) {
 			front_end.fail(error);

@@ -1,5 +1,6 @@
 #include "frontends/headless/key_script.h"
 
+#include "frontends/common/escaped.h"
 #include "frontends/common/seconds.h"
 #include "machine/bios/key_names.h"
 
@@ -119,11 +120,11 @@ std::variant<std::vector<ScriptedKey>, ScriptError> parse_key_script(std::string
 		}
 		const std::optional<machine::KeyPress> key = key_for(name);
 		if (!key) {
-			return ScriptError{std::string(item), "unknown key '" + std::string(name) + "'"};
+			return ScriptError{std::string(item), "unknown key '" + frontends::escaped(name) + "'"};
 		}
 		const auto ticks = frontends::parse_seconds(when);
 		if (!ticks) {
-			return ScriptError{std::string(item), "'" + std::string(when) + "' is not a time in seconds"};
+			return ScriptError{std::string(item), "'" + frontends::escaped(when) + "' is not a time in seconds"};
 		}
 		keys.push_back({*key, *ticks});
 	}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <numeric>
 
+#include "frontends/common/escaped.h"
 #include "frontends/record/apng_writer.h"
 #include "frontends/record/gif_writer.h"
 #include "frontends/record/y4m_writer.h"
@@ -73,7 +74,7 @@ std::string Recorder::finish(const EncodeProgress& progress)
 {
 	if (clip_.empty()) {
 		sink_.discard();
-		return "nothing recorded to " + settings_.path + ": no frame was shown in the time asked for";
+		return "nothing recorded to " + frontends::escaped(settings_.path) + ": no frame was shown in the time asked for";
 	}
 	// The output's size, and the shape of its pixels: both modes fill a 4:3 screen.
 	const int source_w = clip_.width();
@@ -130,7 +131,7 @@ std::string Recorder::finish(const EncodeProgress& progress)
 	writer.reset();
 	if (!error.empty()) {
 		sink_.discard();
-		return "cannot write " + settings_.path + ": " + error;
+		return "cannot write " + frontends::escaped(settings_.path) + ": " + error;
 	}
 	if (const std::string failed = sink_.commit(); !failed.empty()) {
 		return failed;
@@ -138,7 +139,7 @@ std::string Recorder::finish(const EncodeProgress& progress)
 	char seconds[32];
 	std::snprintf(seconds, sizeof seconds, "%.2f",
 		static_cast<double>(clip_.frames()) * 500.0 / static_cast<double>(FramesPer500Seconds));
-	summary_ = "recorded " + settings_.path + ": " + std::to_string(clip_.frames()) + " frames, " + seconds + " s, "
+	summary_ = "recorded " + frontends::escaped(settings_.path) + ": " + std::to_string(clip_.frames()) + " frames, " + seconds + " s, "
 		+ std::to_string(width) + " x " + std::to_string(height) + ", " + megabytes(size);
 	return {};
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "frontends/common/escaped.h"
 #include "frontends/common/file_output.h"
 #include "frontends/common/png_image.h"
 
@@ -68,9 +69,9 @@ std::string write_pair(const std::string& base, const std::string& picture, cons
 	}
 	error = frontends::write_file(base + "-4x3.png", copy);
 	if (!error.empty()) {
-		return "screenshot " + base + ".png written, but not its copy: " + error;
+		return "screenshot " + frontends::escaped(base) + ".png written, but not its copy: " + error;
 	}
-	return "screenshot " + base + ".png and " + base + "-4x3.png";
+	return "screenshot " + frontends::escaped(base) + ".png and " + frontends::escaped(base) + "-4x3.png";
 }
 
 } // namespace
@@ -80,7 +81,7 @@ std::string write_screenshot(const std::string& directory, int width, int height
 {
 	const std::string base = free_base(directory);
 	if (base.empty()) {
-		return "no screenshot: " + directory + " has no free palette-show-NNNN name left";
+		return "no screenshot: " + frontends::escaped(directory) + " has no free palette-show-NNNN name left";
 	}
 	const auto copy = four_by_three(width, height, indices);
 	return write_pair(base, frontends::encode_indexed_png(width, height, indices, colours, screen_aspect(width, height)),
@@ -91,7 +92,7 @@ std::string write_screenshot(const std::string& directory, int width, int height
 {
 	const std::string base = free_base(directory);
 	if (base.empty()) {
-		return "no screenshot: " + directory + " has no free palette-show-NNNN name left";
+		return "no screenshot: " + frontends::escaped(directory) + " has no free palette-show-NNNN name left";
 	}
 	const auto copy = four_by_three(width, height, pixels);
 	return write_pair(base, frontends::encode_picture_png(width, height, pixels, screen_aspect(width, height)),

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontends/common/compose.h"
+#include "frontends/common/escaped.h"
 #include "frontends/common/key_log.h"
 #include "frontends/common/cp437.h"
 #include "frontends/common/pacer.h"
@@ -575,7 +576,7 @@ private:
 			return;
 		}
 		recording_failed_ = false;
-		std::fprintf(stderr, "palette-show: recording %s\n", settings.path.c_str());
+		std::fprintf(stderr, "palette-show: recording %s\n", frontends::escaped(settings.path).c_str());
 		update_title();
 	}
 
