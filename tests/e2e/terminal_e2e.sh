@@ -2,9 +2,10 @@
 # The terminal front end in tmux, as a person at a terminal would use it, at two sizes: the
 # opening text exactly and the cursor at its end, coloured cells during the show, the closing
 # text exactly, the exit status, and the terminal put back (main screen, cursor shown, the
-# same stty settings) after a normal end, after Ctrl-C, after SIGTERM, after SIGHUP, across a
-# Ctrl-Z suspension and across resizing. Every wait is on what the pane shows, with generous bounds, so a loaded machine
-# only makes it slower.
+# same stty settings) after a normal end, after Ctrl-C (also after bytes that are no key
+# sequence), after SIGTERM, after SIGHUP, across a Ctrl-Z suspension and across resizing.
+# Every wait is on what the pane shows, with generous bounds, so a loaded machine only makes
+# it slower.
 #
 #   terminal_e2e.sh PALETTE_SHOW_EXECUTABLE
 set -euo pipefail
@@ -205,6 +206,20 @@ run_at_size() {
 	tm send-keys -t e2e C-c
 	check_ended 130
 	grep -q "Ctrl-C" "$work/stderr" || fail "no word of the break"
+
+	# Keys a person can press that are no terminal's key sequence: Esc [ and Enter (Alt-[ and
+	# Enter) at the opening screen, then Ctrl-C; SS3 with a modifier of ten digits, then Ctrl-C.
+	# Each time the keys still count and the break ends the run.
+	start_show --terminal
+	tm send-keys -t e2e -H 1b 5b 0d
+	sleep 0.3
+	tm send-keys -t e2e -H 03
+	check_ended 130
+	start_show --terminal
+	tm send-keys -t e2e -H 1b 4f 31 31 31 31 31 31 31 31 31 31 41
+	sleep 0.3
+	tm send-keys -t e2e -H 03
+	check_ended 130
 
 	# Ctrl-Z suspends with the terminal put back, fg takes the show up again, SIGTERM ends it.
 	# (The shell would go on with a list after a stopped job: the status is fg's.)

@@ -114,6 +114,29 @@ else
 	echo "| recording onto a full disk | (needs a tmpfs mount; not possible here) | | skipped |"
 fi
 
+# Times with leading zeros are times.
+"$exe" --headless --keys "Enter@1 a@2 b@3" --max-seconds 00000001 >"$work/out" 2>"$work/err" </dev/null
+row "--max-seconds 00000001 (leading zeros)" "3, the limit is 1 s" \
+	"$?, $(grep -q -- '--max-seconds 1.000000' "$work/err" && echo the limit is 1 s || echo "$(head -c 80 "$work/err")")"
+show "Enter@00000001 a@0002 b@03.0 x@000005"
+row "key script times with leading zeros" "120" "$status"
+rm -f "$work/part.gif"
+show "Enter@1 a@2 b@3 x@5" --record "$work/part.gif" --record-from 00000001.5 --record-to 0002
+row "--record-from 00000001.5" "120, recorded" "$status, $([ -s "$work/part.gif" ] && echo recorded || echo nothing)"
+
+# What the user typed is echoed escaped: no control byte of an argument reaches the terminal.
+# control_bytes: the lines of stderr with a byte below 20h or 7Fh.
+control_bytes() { LC_ALL=C grep -c '[[:cntrl:]]' "$work/err"; }
+"$exe" --headless --keys $'\e]0;pwned\a@1' >"$work/out" 2>"$work/err" </dev/null
+row "a key script that retitles the terminal" "2, escaped, 0 raw" \
+	"$?, $(grep -qF '\x1b]0;pwned\x07' "$work/err" && echo escaped || echo not escaped), $(control_bytes) raw"
+"$exe" $'--\e[2J' >"$work/out" 2>"$work/err" </dev/null
+row "an unknown option that clears the screen" "2, escaped, 0 raw" \
+	"$?, $(grep -qF '\x1b[2J' "$work/err" && echo escaped || echo not escaped), $(control_bytes) raw"
+show "Enter@1 a@2 b@3 x@5" --screenshot $'1.5:/proc/\e]0;pwned\a.png'
+row "an unwritable file name with control bytes" "1, escaped, 0 raw" \
+	"$status, $(grep -qF 'cannot write /proc/\x1b]0;pwned\x07.png' "$work/err" && echo escaped || echo not escaped), $(control_bytes) raw"
+
 # No display and no terminal.
 env -u DISPLAY -u WAYLAND_DISPLAY "$exe" </dev/null >"$work/out" 2>"$work/err"
 row "no display and no terminal" "2, names --headless" "$?, $(grep -q -- '--headless' "$work/err" && echo names --headless || echo no hint)"
