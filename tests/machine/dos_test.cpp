@@ -48,14 +48,18 @@ TEST(Dos, KeyReadGivesAsciiAndExtendedKeysAsZeroThenScanCode)
 	for (const char* name : {"a", "Up", "F1", "Enter", "F12"}) {
 		f.machine.type_key(key(name), 0);
 	}
+	// A character E0h typed as Alt and 224 on the keypad has scan code 0: one code, unlike
+	// the grey keys' E0h.
+	f.machine.type_key(KeyPress{0x00E0}, 0);
+	f.machine.type_key(key("b"), 0);
 	const RunResult result = f.machine.run([] {
-		for (int i = 0; i < 8; ++i) {
+		for (int i = 0; i < 10; ++i) {
 			codes.push_back(pc::dos_read_key());
 		}
 		return codes.back();
 	});
-	EXPECT_EQ(codes, (std::vector<int>{'a', 0, 0x48, 0, 0x3B, 0x0D, 0, 0x86}));
-	EXPECT_EQ(result.status, 0x86);
+	EXPECT_EQ(codes, (std::vector<int>{'a', 0, 0x48, 0, 0x3B, 0x0D, 0, 0x86, 0xE0, 'b'}));
+	EXPECT_EQ(result.status, 0x62);
 	EXPECT_EQ(result.reason, EndReason::Returned);
 }
 

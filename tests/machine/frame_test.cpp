@@ -87,6 +87,30 @@ TEST(Frame, TextCellsAreNineByEightWithTheFontAndTheBlinkingCursor)
 	EXPECT_EQ(std::count(off.begin(), off.end(), true), 0);
 }
 
+// A character with attribute bit 7 blinks: shown for 32 frames, then only its background for
+// 32; the same character without the bit stays.
+TEST(Frame, BlinkingCharactersShowFor32FramesAndHideFor32)
+{
+	Vga vga;
+	set_mode(vga, 0x0003);
+	vga.text[0] = 0x8741; // 'A', blinking
+	vga.text[1] = 0x0741; // 'A'
+	vga.cursor = {24, 79, 13, 14};
+	const auto lit = [&](std::uint64_t n, int column) {
+		const auto pixels = cell_pixels(compose_frame(vga, n, 0), 0, column);
+		return std::count(pixels.begin(), pixels.end(), true);
+	};
+	const auto letter = lit(0, 1);
+	ASSERT_GT(letter, 0);
+	for (std::uint64_t n : {0u, 16u, 31u, 64u, 95u}) {
+		EXPECT_EQ(lit(n, 0), letter) << "frame " << n << ": shown";
+	}
+	for (std::uint64_t n : {32u, 48u, 63u, 96u}) {
+		EXPECT_EQ(lit(n, 0), 0) << "frame " << n << ": hidden";
+		EXPECT_EQ(lit(n, 1), letter) << "frame " << n << ": no blink bit, shown";
+	}
+}
+
 // In frame timing, an upload that straddles the start of vertical sync shows half old, half
 // new colours in the whole frame.
 TEST(Frame, AnUploadInFlightAtVerticalSyncShowsHalfOldHalfNew)

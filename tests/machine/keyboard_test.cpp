@@ -10,12 +10,12 @@ namespace {
 TEST(KeyboardBuffer, HoldsFifteenKeysAndDropsTheSixteenth)
 {
 	KeyboardBuffer buffer;
-	for (int i = 0; i < KeyboardBuffer::Capacity; ++i) {
+	for (int i = 0; i < 15; ++i) {
 		EXPECT_TRUE(buffer.type(KeyPress{static_cast<std::uint16_t>(0x1E00 + i)}));
 	}
 	EXPECT_FALSE(buffer.type(KeyPress{0x3920}));
-	EXPECT_EQ(buffer.size(), KeyboardBuffer::Capacity);
-	for (int i = 0; i < KeyboardBuffer::Capacity; ++i) {
+	EXPECT_EQ(buffer.size(), 15);
+	for (int i = 0; i < 15; ++i) {
 		EXPECT_EQ(buffer.take(), 0x1E00 + i) << "keys come out in the order typed";
 	}
 	EXPECT_TRUE(buffer.empty());
@@ -25,7 +25,7 @@ TEST(KeyboardBuffer, HoldsFifteenKeysAndDropsTheSixteenth)
 TEST(KeyboardBuffer, CtrlBreakEmptiesTheBufferStoresZeroAndRaisesTheFlag)
 {
 	KeyboardBuffer buffer;
-	for (int i = 0; i < KeyboardBuffer::Capacity; ++i) {
+	for (int i = 0; i < 15; ++i) {
 		buffer.type(KeyPress{0x1E61});
 	}
 	EXPECT_TRUE(buffer.type(*key_for_name("ctrl-break")));

@@ -78,7 +78,7 @@ TEST(Timing, EveryPortAccessAndCallTakesTheConfiguredTime)
 		const Ticks start = running->now();
 		pc::port_out(0x3C8, 0);
 		pc::port_in(0x3DA);
-		pc::port_in(0x2F8); // nothing there, still a bus cycle
+		EXPECT_EQ(pc::port_in(0x2F8), 0xFF) << "nothing there: the bus reads FFh, and it is still a bus cycle";
 		pc::dos_key_waiting();
 		EXPECT_EQ(running->now() - start, 4u * 1234);
 		return 0;
