@@ -217,13 +217,22 @@ async function watchWithKeys(browser, url) {
 	await page.click('#fullscreen');
 	await waitFor(page, 'fullscreen', () => document.fullscreenElement === document.getElementById('stage')
 		&& document.activeElement.id === 'screen');
-	const full = await page.evaluate(() => {
+	// The picture takes the new size at the page's next layout, which on a busy machine may
+	// come some frames later.
+	const fillsTheScreen = () => {
 		const rect = document.getElementById('screen').getBoundingClientRect();
-		return {width: rect.width, height: rect.height, screenWidth: innerWidth, screenHeight: innerHeight};
-	});
-	const fit = Math.min(full.screenWidth, full.screenHeight * 4 / 3);
-	check(Math.abs(full.width - fit) <= 2 && Math.abs(full.height - fit * 3 / 4) <= 2,
-		`the 4:3 picture fills the screen: ${JSON.stringify(full)}`);
+		const fit = Math.min(innerWidth, innerHeight * 4 / 3);
+		return Math.abs(rect.width - fit) <= 2 && Math.abs(rect.height - fit * 3 / 4) <= 2;
+	};
+	try {
+		await waitFor(page, 'the 4:3 picture to fill the screen', fillsTheScreen);
+	} catch (error) {
+		const size = await page.evaluate(() => {
+			const rect = document.getElementById('screen').getBoundingClientRect();
+			return {width: rect.width, height: rect.height, screenWidth: innerWidth, screenHeight: innerHeight};
+		});
+		throw new Error(`${error.message}; the picture: ${JSON.stringify(size)}`);
+	}
 	await page.keyboard.press('Alt+Enter');
 	await waitFor(page, 'the end of fullscreen', () => !document.fullscreenElement);
 
