@@ -25,7 +25,7 @@
 #include "display/dac.h"
 #include "frontends/common/compose.h"
 #include "frontends/headless/headless.h"
-#include "frontends/headless/key_script.h"
+#include "frontends/common/key_script.h"
 #include "frontends/record/recorder.h"
 #include "frontends/window/scaler.h"
 #include "machine/machine.h"
@@ -346,7 +346,7 @@ BENCHMARK(BM_MemcpyFrameIndices)->Unit(benchmark::kMicrosecond);
 void record_whole_show(benchmark::State& state, const char* name)
 {
 	headless::Options options;
-	options.keys = std::get<std::vector<headless::ScriptedKey>>(headless::parse_key_script("Enter@1 Space@5 Space@9 x@14"));
+	options.keys = std::get<std::vector<frontends::ScriptedKey>>(frontends::parse_key_script("Enter@1 Space@5 Space@9 x@14"));
 	options.record.path = std::string(P_tmpdir) + "/palette-show-bench-" + std::to_string(::getpid()) + name;
 	std::FILE* null = std::fopen("/dev/null", "w");
 	for (auto _ : state) {

@@ -13,7 +13,7 @@
 #include <variant>
 
 #include "frontends/headless/headless.h"
-#include "frontends/headless/key_script.h"
+#include "frontends/common/key_script.h"
 #include "machine/clock.h"
 #include "show/main.h"
 
@@ -22,7 +22,7 @@ namespace {
 headless::Options show_options(const char* script)
 {
 	headless::Options options;
-	options.keys = std::get<std::vector<headless::ScriptedKey>>(headless::parse_key_script(script));
+	options.keys = std::get<std::vector<frontends::ScriptedKey>>(frontends::parse_key_script(script));
 	return options;
 }
 

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "frontends/headless/key_script.h"
+#include "frontends/common/key_script.h"
 #include "frontends/terminal/picture.h"
 #include "frontends/terminal/screen_encoder.h"
 #include "machine/machine.h"
@@ -60,7 +60,7 @@ private:
 void encode_show(benchmark::State& state, terminal::Size size, terminal::ColourMode mode, bool save_bytes)
 {
 	const auto keys =
-		std::get<std::vector<headless::ScriptedKey>>(headless::parse_key_script("Enter@1 Space@9 Space@13 x@16"));
+		std::get<std::vector<frontends::ScriptedKey>>(frontends::parse_key_script("Enter@1 Space@9 Space@13 x@16"));
 	std::uint64_t bytes = 0;
 	std::uint64_t frames = 0;
 	for (auto _ : state) {

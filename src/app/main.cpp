@@ -10,11 +10,8 @@
 #include "frontends/headless/headless.h"
 #include "frontends/terminal/terminal.h"
 #include "frontends/window/window.h"
+#include "machine/exit_status.h"
 #include "show/main.h"
-
-namespace {
-constexpr int StatusUsage = 2;
-}
 
 int main(int argc, char** argv)
 {
@@ -26,7 +23,7 @@ int main(int argc, char** argv)
 	const app::ParseResult parsed = app::parse_options(arguments);
 	if (!parsed.error.empty()) {
 		std::fprintf(stderr, "palette-show: %s\n", parsed.error.c_str());
-		return StatusUsage;
+		return exit_status::Usage;
 	}
 	const app::Options& options = parsed.options;
 	switch (options.action) {
@@ -56,7 +53,7 @@ int main(int argc, char** argv)
 		why_not = outcome.error;
 		if (options.front_end == app::FrontEndChoice::Window) {
 			std::fprintf(stderr, "palette-show: %s; --headless runs without one\n", why_not.c_str());
-			return StatusUsage;
+			return exit_status::Usage;
 		}
 	} else {
 		why_not = "no display to open a window on";
@@ -68,5 +65,5 @@ int main(int argc, char** argv)
 	}
 
 	std::fprintf(stderr, "palette-show: %s; --headless runs without one\n", why_not.c_str());
-	return StatusUsage;
+	return exit_status::Usage;
 }

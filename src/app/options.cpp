@@ -200,11 +200,11 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 			options.terminal.full_redraw = true;
 		} else if (argument == "--keys") {
 			if (const auto value = cursor.value(argument, inline_value, error)) {
-				auto parsed = headless::parse_key_script(*value);
-				if (const auto* bad = std::get_if<headless::ScriptError>(&parsed)) {
+				auto parsed = frontends::parse_key_script(*value);
+				if (const auto* bad = std::get_if<frontends::ScriptError>(&parsed)) {
 					error = "bad key script item '" + frontends::escaped(bad->item) + "': " + bad->reason;
 				} else {
-					options.headless.keys = std::get<std::vector<headless::ScriptedKey>>(std::move(parsed));
+					options.headless.keys = std::get<std::vector<frontends::ScriptedKey>>(std::move(parsed));
 				}
 			}
 		} else if (argument == "--trace") {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "machine/bios/video.h"
+#include "machine/exit_status.h"
 #include "machine/boundary.h"
 #include "machine/vga/frame.h"
 #include "machine/vga/status.h"
@@ -13,8 +14,6 @@
 namespace machine {
 
 namespace {
-
-constexpr int NoMoreKeysStatus = 3;
 
 // Unwinds the program when the machine ends it: DOS terminating it, or the front end.
 struct Halt {
@@ -31,6 +30,26 @@ bool is_dac_port(std::uint16_t port)
 
 } // namespace
 
+} // namespace machine
+
+// Calls the program, and catches the machine's unwinding of it: the one place a run catches
+// an exception. It has a C name because the web build lets this function alone catch (every
+// function allowed to pays for wrappers around its calls) and names it in its link options.
+// Never inlined, so that the name stays a function of its own.
+extern "C" [[gnu::noinline]] void palette_show_run_program(
+	const machine::ProgramEntry& program, machine::RunResult& result)
+{
+	try {
+		// DOS keeps the low byte of the code a program exits with.
+		result.status = program() & 0xFF;
+		result.reason = machine::EndReason::Returned;
+	} catch (const machine::Halt& halt) {
+		result = halt.result;
+	}
+}
+
+namespace machine {
+
 Machine::Machine(Config config) : config_(config)
 {
 	// The power-on self test leaves the colour text mode set.
@@ -39,17 +58,13 @@ Machine::Machine(Config config) : config_(config)
 
 Machine::~Machine() = default;
 
-RunResult Machine::run(ProgramEntry program)
+RunResult Machine::run(const ProgramEntry& program)
 {
 	boundary::attach(*this);
 	RunResult result;
-	try {
-		// DOS keeps the low byte of the code a program exits with.
-		result.status = program() & 0xFF;
-		result.reason = EndReason::Returned;
+	palette_show_run_program(program, result);
+	if (result.reason == EndReason::Returned) {
 		result.time = now_;
-	} catch (const Halt& halt) {
-		result = halt.result;
 	}
 	boundary::detach(*this);
 	notify([&](Observer& o) { o.exit(now_, result.status); });
@@ -161,7 +176,7 @@ bool Machine::key_can_come(bool blocking)
 void Machine::wait_for_key()
 {
 	if (queued_.empty() && !key_can_come(true)) {
-		end(NoMoreKeysStatus, EndReason::NoMoreKeys,
+		end(exit_status::NoMoreKeys, EndReason::NoMoreKeys,
 			"the program waits for a key and no more keys will come");
 	}
 	// Nothing happens until the next key arrives or the next frame is shown.
@@ -236,6 +251,16 @@ void Machine::dos_write(const char* text, std::size_t length)
 {
 	write_console(std::string_view(text, length));
 	advance(config_.io_ticks);
+}
+
+void Machine::dos_read_seen(std::uint8_t code)
+{
+	notify([&](Observer& o) { o.key_read(now_, code); });
+}
+
+void Machine::dos_test_seen(bool waiting)
+{
+	notify([&](Observer& o) { o.key_test(now_, waiting); });
 }
 
 std::uint8_t Machine::dos_read_key()

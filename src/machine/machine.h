@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "machine/front_end.h"
 #include "machine/observer.h"
 #include "machine/vga/journal.h"
+#include "machine/run_result.h"
 #include "machine/vga/vga.h"
 
 namespace machine {
@@ -30,23 +32,10 @@ struct Config {
 	DacTiming dac_timing = DacTiming::Beam;
 };
 
-enum class EndReason {
-	Returned,     // the program's main returned
-	Break,        // Ctrl-C or Ctrl-Break seen by DOS
-	NoMoreKeys,   // the program wanted a key that will never come
-	Stopped,      // the front end stopped the run
-};
+// The program's main: what it returns is its exit code.
+using ProgramEntry = std::function<int()>;
 
-struct RunResult {
-	int status = 0;
-	EndReason reason = EndReason::Returned;
-	Ticks time = 0;
-	std::string message; // why the machine ended the run, for the front end to report
-};
-
-using ProgramEntry = int (*)();
-
-class Machine {
+class Machine : private DosHost {
 public:
 	explicit Machine(Config config = {});
 	~Machine();
@@ -59,7 +48,7 @@ public:
 
 	// Runs program on this machine until it returns or the machine ends it. Only one machine
 	// runs a program at a time.
-	RunResult run(ProgramEntry program);
+	RunResult run(const ProgramEntry& program);
 
 	// Queues a key press to reach the keyboard at emulated time at (now, if earlier); presses
 	// at one time are typed in the order they were queued.
@@ -88,8 +77,6 @@ public:
 	bool dos_key_waiting();
 
 private:
-	friend class Dos;
-
 	struct QueuedKey {
 		KeyPress key;
 		Ticks at;
@@ -108,6 +95,18 @@ private:
 	bool key_can_come(bool blocking);
 	[[noreturn]] void end(int status, EndReason reason, std::string message);
 	void write_console(std::string_view bytes);
+
+	// What DOS uses of the machine.
+	KeyboardBuffer& dos_keyboard() override { return keyboard_; }
+	void dos_console(std::string_view bytes) override { write_console(bytes); }
+	void dos_wait_for_key() override { wait_for_key(); }
+	bool dos_key_can_come() override { return !queued_.empty() || key_can_come(false); }
+	[[noreturn]] void dos_end(int status, EndReason reason, std::string message) override
+	{
+		end(status, reason, std::move(message));
+	}
+	void dos_read_seen(std::uint8_t code) override;
+	void dos_test_seen(bool waiting) override;
 	Ticks next_event() const;
 	template <class Event>
 	void notify(const Event& event)

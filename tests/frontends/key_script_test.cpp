@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "frontends/headless/key_script.h"
+#include "frontends/common/key_script.h"
 
-namespace headless {
+namespace frontends {
 namespace {
 
 using machine::TicksPerSecond;
@@ -85,4 +85,4 @@ TEST(KeyScript, ABadItemIsNamedWithWhatIsWrong)
 }
 
 } // namespace
-} // namespace headless
+} // namespace frontends

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontends/common/key_log.h"
-#include "frontends/headless/key_script.h"
+#include "frontends/common/key_script.h"
 #include "frontends/headless/trace_writer.h"
 #include "machine/machine.h"
 #include "run_process.h"
@@ -20,14 +20,14 @@
 namespace record_test {
 namespace {
 
-using headless::ScriptedKey;
+using frontends::ScriptedKey;
 using machine::KeyPress;
 using machine::TicksPerSecond;
 
 std::vector<ScriptedKey> parse(const std::string& script)
 {
-	auto parsed = headless::parse_key_script(script);
-	if (const auto* error = std::get_if<headless::ScriptError>(&parsed)) {
+	auto parsed = frontends::parse_key_script(script);
+	if (const auto* error = std::get_if<frontends::ScriptError>(&parsed)) {
 		ADD_FAILURE() << error->item << ": " << error->reason;
 		return {};
 	}
@@ -60,7 +60,7 @@ TEST(SavedKeys, EachPressReadsBackAsItselfAtItsTick)
 {
 	for (const auto& c : saved_cases) {
 		SCOPED_TRACE(c.name);
-		const std::string script = headless::format_key_script({{c.key, c.at}});
+		const std::string script = frontends::format_key_script({{c.key, c.at}});
 		EXPECT_EQ(script, std::string(c.text) + "\n");
 		const auto keys = parse(script);
 		ASSERT_EQ(keys.size(), 1u);
@@ -79,7 +79,7 @@ TEST(SavedKeys, WordsInHexAreAnyBiosWord)
 	EXPECT_EQ(keys[2].key, (KeyPress{0xFFFF}));
 	for (const char* bad : {"1E0h@1", "1E011h@1", "1G01h@1", "1E01@1"}) {
 		SCOPED_TRACE(bad);
-		EXPECT_TRUE(std::holds_alternative<headless::ScriptError>(headless::parse_key_script(bad)));
+		EXPECT_TRUE(std::holds_alternative<frontends::ScriptError>(frontends::parse_key_script(bad)));
 	}
 }
 

@@ -22,7 +22,6 @@ using system_test::entry_of;
 using system_test::Recorder;
 
 // What the programs run below share with the tests.
-machine::Machine* running = nullptr;
 Palette palette;
 Ticks began = 0;
 Ticks ended = 0;
@@ -30,17 +29,12 @@ Ticks ended = 0;
 // Runs program on m, noting the emulated time around it in began and ended.
 machine::RunResult run_timed(machine::Machine& m, machine::ProgramEntry program)
 {
-	running = &m;
-	static machine::ProgramEntry body;
-	body = program;
-	const auto result = m.run([] {
-		began = running->now();
-		const int status = body();
-		ended = running->now();
+	return m.run([&m, &program] {
+		began = m.now();
+		const int status = program();
+		ended = m.now();
 		return status;
 	});
-	running = nullptr;
-	return result;
 }
 
 Ticks port_accesses(const machine::Machine& m, int count)
@@ -242,9 +236,6 @@ constexpr Ticks retrace_end(Ticks frame)
 	return at_line(frame, machine::VsyncLastLine + 1);
 }
 
-std::vector<Ticks> returned_at;
-int wait_calls = 0;
-
 TEST(Retrace, WaitReturnsJustAfterARetraceEnds)
 {
 	struct Case {
@@ -269,17 +260,15 @@ TEST(Retrace, WaitReturnsJustAfterARetraceEnds)
 		machine::Machine m;
 		m.advance(c.start);
 		ASSERT_EQ(m.now(), c.start);
-		returned_at.clear();
-		wait_calls = static_cast<int>(c.want_ends.size());
-		running = &m;
-		m.run([] {
+		std::vector<Ticks> returned_at;
+		const int wait_calls = static_cast<int>(c.want_ends.size());
+		m.run([&] {
 			for (int i = 0; i < wait_calls; ++i) {
 				wait_retrace();
-				returned_at.push_back(running->now());
+				returned_at.push_back(m.now());
 			}
 			return 0;
 		});
-		running = nullptr;
 		ASSERT_EQ(returned_at.size(), c.want_ends.size());
 		const Ticks io = m.config().io_ticks;
 		for (std::size_t i = 0; i < returned_at.size(); ++i) {

@@ -14,7 +14,7 @@ void KeyLog::type(machine::Machine& machine, const machine::KeyPress& key)
 
 std::string KeyLog::save(const std::string& path) const
 {
-	return write_file(path, headless::format_key_script(keys_));
+	return write_file(path, frontends::format_key_script(keys_));
 }
 
 } // namespace frontends

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/headless/key_script.h"
+#include "frontends/common/key_script.h"
 #include "machine/machine.h"
 
 namespace frontends {
@@ -16,14 +16,14 @@ public:
 	void type(machine::Machine& machine, const machine::KeyPress& key);
 
 	void enable() { enabled_ = true; }
-	const std::vector<headless::ScriptedKey>& keys() const { return keys_; }
+	const std::vector<frontends::ScriptedKey>& keys() const { return keys_; }
 
 	// Writes the script to path, whole or not at all. Empty on success, else one line.
 	std::string save(const std::string& path) const;
 
 private:
 	bool enabled_ = false;
-	std::vector<headless::ScriptedKey> keys_;
+	std::vector<frontends::ScriptedKey> keys_;
 };
 
 } // namespace frontends

@@ -14,6 +14,7 @@
 #include "frontends/common/seconds.h"
 #include "frontends/headless/trace_writer.h"
 #include "frontends/record/progress.h"
+#include "machine/exit_status.h"
 
 namespace headless {
 
@@ -45,7 +46,7 @@ public:
 			++next_shot_;
 		}
 		if (frame.time > options_.max_time && !machine.keys_queued()) {
-			machine.stop(StatusNoMoreKeys, "the run passed --max-seconds " + frontends::format_seconds(options_.max_time)
+			machine.stop(exit_status::NoMoreKeys, "the run passed --max-seconds " + frontends::format_seconds(options_.max_time)
 				+ " with no keys left to type");
 		}
 	}
@@ -169,19 +170,19 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* out, s
 	if (!options.trace_path.empty()) {
 		if (const std::string error = trace_file.open(options.trace_path); !error.empty()) {
 			std::fprintf(err, "palette-show: %s\n", error.c_str());
-			return StatusHostFailure;
+			return exit_status::HostFailure;
 		}
 		trace = std::make_unique<TraceWriter>(trace_file.stream());
 		machine.add_observer(trace.get());
 	}
 	if (!options.record.path.empty() && !front_end.start_recording()) {
-		return StatusHostFailure;
+		return exit_status::HostFailure;
 	}
 	VramKeeper vram;
 	if (!options.dump_vram_path.empty()) {
 		machine.add_observer(&vram);
 	}
-	for (const ScriptedKey& key : options.keys) {
+	for (const frontends::ScriptedKey& key : options.keys) {
 		machine.type_key(key.key, key.at);
 	}
 
@@ -210,7 +211,7 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* out, s
 		}
 	}
 	if (front_end.failed() && result.reason == machine::EndReason::Returned) {
-		status = StatusHostFailure;
+		status = exit_status::HostFailure;
 	}
 	return status;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/headless/key_script.h"
+#include "frontends/common/key_script.h"
 #include "frontends/record/recorder.h"
 #include "machine/machine.h"
 
@@ -18,7 +18,7 @@ struct Screenshot {
 };
 
 struct Options {
-	std::vector<ScriptedKey> keys;
+	std::vector<frontends::ScriptedKey> keys;
 	std::string trace_path;
 	std::vector<Screenshot> screenshots;
 	std::string dump_vram_path;
@@ -28,10 +28,6 @@ struct Options {
 	machine::Ticks max_time = 600 * machine::TicksPerSecond;
 	machine::Config machine;
 };
-
-// Exit statuses of a run that did not end the program's own way.
-constexpr int StatusHostFailure = 1;
-constexpr int StatusNoMoreKeys = 3;
 
 // Runs program on a new machine and returns the process's exit status: the program's own, 130
 // after a break, 3 when it waited for a key that will never come, 1 when a file could not be

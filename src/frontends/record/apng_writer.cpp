@@ -266,7 +266,7 @@ std::string ApngWriter::compress(const Rect& rect, const std::vector<std::uint8_
 	if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, filtered_.data(), static_cast<uLong>(filtered_.size()),
 			level_)
 		!= Z_OK) {
-		error_ = "APNG compression failed";
+		fail("APNG compression failed");
 	}
 	out.resize(size);
 	return out;

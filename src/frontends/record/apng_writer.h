@@ -43,7 +43,6 @@ public:
 	void add(const Picture& picture) override;
 	void finish() override;
 
-	const std::string& error() const { return error_; }
 	// Frames written (fcTL chunks).
 	std::uint32_t frames_written() const { return frames_written_; }
 
@@ -65,7 +64,6 @@ private:
 	std::uint64_t control_at_ = 0; // where acTL is, to fill in the frame count at the end
 	std::uint32_t sequence_ = 0;
 	std::uint32_t frames_written_ = 0;
-	std::string error_;
 	std::unordered_map<std::uint32_t, std::uint8_t> index_of_; // colour to palette entry
 
 	struct Pending {

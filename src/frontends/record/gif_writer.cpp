@@ -66,8 +66,8 @@ std::uint64_t GifWriter::sample(std::uint64_t slot) const
 
 void GifWriter::check(int result, const char* what)
 {
-	if (result == GIF_ERROR && error_.empty()) {
-		error_ = sink_.failed() ? "" : std::string("GIF ") + what + " failed: " + GifErrorString(gif_->Error);
+	if (result == GIF_ERROR && !sink_.failed()) {
+		fail(std::string("GIF ") + what + " failed: " + GifErrorString(gif_->Error));
 	}
 }
 
@@ -200,7 +200,7 @@ void GifWriter::open(const machine::Rgb* colours)
 	int error = 0;
 	gif_ = EGifOpen(&sink_, write_to_sink, &error);
 	if (gif_ == nullptr) {
-		error_ = std::string("GIF set-up failed: ") + GifErrorString(error);
+		fail(std::string("GIF set-up failed: ") + GifErrorString(error));
 		return;
 	}
 	EGifSetGifVersion(gif_, true);
@@ -238,7 +238,7 @@ void GifWriter::put_image(const Rect& rect, const std::uint8_t* indices, const s
 
 void GifWriter::flush()
 {
-	if (!pending_.held || gif_ == nullptr || !error_.empty()) {
+	if (!pending_.held || gif_ == nullptr || !error().empty()) {
 		return;
 	}
 	pending_.held = false;
@@ -250,7 +250,7 @@ void GifWriter::flush()
 		static_cast<std::uint16_t>(std::min(delay, longest)), pending_.transparent);
 	// The rectangle's first pixel, or the entry that leaves it as it is.
 	const Rect one{pending_.rect.x, pending_.rect.y, 1, 1};
-	while (delay > longest && error_.empty()) {
+	while (delay > longest && error().empty()) {
 		delay -= longest;
 		put_image(one, pending_.indices.data(), pending_.colours, static_cast<std::uint16_t>(std::min(delay, longest)),
 			pending_.transparent);
@@ -262,8 +262,8 @@ void GifWriter::finish()
 	flush();
 	if (gif_ != nullptr) {
 		int error = 0;
-		if (EGifCloseFile(gif_, &error) == GIF_ERROR && error_.empty() && !sink_.failed()) {
-			error_ = std::string("GIF end failed: ") + GifErrorString(error);
+		if (EGifCloseFile(gif_, &error) == GIF_ERROR && !sink_.failed()) {
+			fail(std::string("GIF end failed: ") + GifErrorString(error));
 		}
 		gif_ = nullptr;
 	}

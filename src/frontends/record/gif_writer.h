@@ -36,9 +36,6 @@ public:
 	void add(const Picture& picture) override;
 	void finish() override;
 
-	// What giflib reported, if anything failed.
-	const std::string& error() const { return error_; }
-
 private:
 	std::uint64_t boundary(std::uint64_t slot) const;
 	std::uint64_t sample(std::uint64_t slot) const;
@@ -63,7 +60,6 @@ private:
 	Screen screen_;
 	GifFileType* gif_ = nullptr;
 	std::vector<machine::Rgb> global_;
-	std::string error_;
 
 	// The frame written last is held until the next one shows its length.
 	struct Pending {

@@ -3,6 +3,7 @@
 // a whole number of VGA frames. The VGA shows 35,043 frames every 500 seconds (70.086 Hz).
 
 #include <cstdint>
+#include <string>
 
 #include "machine/vga/dac.h"
 
@@ -19,13 +20,30 @@ struct Picture {
 	bool same_indices = false;             // the indices are those of the picture before
 };
 
-// One format's encoder: takes the pictures of a clip in order, all of one size.
+// One format's encoder: takes the pictures of a clip in order, all of one size, into its
+// file's sink. A failure of the file itself is the sink's to tell; error() is what went
+// wrong in the encoding.
 class PictureWriter {
 public:
 	virtual ~PictureWriter() = default;
 	virtual void add(const Picture& picture) = 0;
 	// After the last picture.
 	virtual void finish() = 0;
+
+	// Empty while the encoding goes well, else what failed, in a few words.
+	const std::string& error() const { return error_; }
+
+protected:
+	// Keeps the first failure.
+	void fail(std::string what)
+	{
+		if (error_.empty()) {
+			error_ = std::move(what);
+		}
+	}
+
+private:
+	std::string error_;
 };
 
 } // namespace record

@@ -1,32 +1,16 @@
 #include "frontends/record/recorder.h"
 
 #include <cassert>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <numeric>
 
 #include "frontends/common/escaped.h"
 #include "frontends/record/apng_writer.h"
-#include "frontends/record/gif_writer.h"
-#include "frontends/record/y4m_writer.h"
 
 namespace record {
 
 namespace {
-
-bool ends_with(std::string_view text, std::string_view end)
-{
-	if (text.size() < end.size()) {
-		return false;
-	}
-	for (std::size_t i = 0; i < end.size(); ++i) {
-		if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) {
-			return false;
-		}
-	}
-	return true;
-}
 
 std::string megabytes(std::uint64_t bytes)
 {
@@ -36,20 +20,6 @@ std::string megabytes(std::uint64_t bytes)
 }
 
 } // namespace
-
-std::optional<Format> format_of(std::string_view path)
-{
-	if (ends_with(path, ".gif")) {
-		return Format::Gif;
-	}
-	if (ends_with(path, ".apng") || ends_with(path, ".png")) {
-		return Format::Apng;
-	}
-	if (ends_with(path, ".y4m")) {
-		return Format::Y4m;
-	}
-	return std::nullopt;
-}
 
 Recorder::Recorder(Settings settings) : settings_(std::move(settings))
 {
@@ -82,35 +52,22 @@ std::string Recorder::finish(const EncodeProgress& progress)
 	const int scale = settings_.scale;
 	const int width = scale > 0 ? source_w * scale : source_w;
 	const int height = scale > 0 ? source_w * 3 / 4 * scale : source_h;
-	int shape_x = 1; // pixels per unit across and down: 6 : 5 for 320 x 200
-	int shape_y = 1;
+	WriterSettings writing;
+	writing.width = width;
+	writing.height = height;
 	if (scale == 0) {
-		const int g = std::gcd(3 * width, 4 * height);
-		shape_x = 3 * width / g;
-		shape_y = 4 * height / g;
+		// A pixel's width to its height: 5 : 6 for 320 x 200, 20 : 27 for 720 x 400.
+		const int g = std::gcd(4 * height, 3 * width);
+		writing.pixel_w = 4 * height / g;
+		writing.pixel_h = 3 * width / g;
 	}
-
-	std::string error;
-	std::unique_ptr<PictureWriter> writer;
-	GifWriter* gif = nullptr;
-	ApngWriter* apng = nullptr;
-	switch (format_) {
-	case Format::Gif:
-		writer = std::make_unique<GifWriter>(sink_, width, height, clip_.frames(), settings_.gif_frame_cs);
-		gif = static_cast<GifWriter*>(writer.get());
-		break;
-	case Format::Apng:
-		writer = std::make_unique<ApngWriter>(sink_, width, height,
-			shown_colours(clip_, width, height).value_or(std::vector<machine::Rgb>{}),
-			PixelShape{static_cast<std::uint32_t>(shape_x), static_cast<std::uint32_t>(shape_y)},
-			settings_.apng_level);
-		apng = static_cast<ApngWriter*>(writer.get());
-		break;
-	case Format::Y4m:
-		// The pixel's width to its height: the other way round from PNG's pixels per unit.
-		writer = std::make_unique<Y4mWriter>(sink_, width, height, shape_y, shape_x);
-		break;
+	writing.total_frames = clip_.frames();
+	writing.gif_frame_cs = settings_.gif_frame_cs;
+	if (format_ == Format::Apng) {
+		writing.palette = shown_colours(clip_, width, height).value_or(std::vector<machine::Rgb>{});
 	}
+	writing.apng_level = settings_.apng_level;
+	std::unique_ptr<PictureWriter> writer = make_picture_writer(format_, sink_, writing);
 	Playback playback(clip_, width, height);
 	Picture picture;
 	std::uint64_t done = 0;
@@ -122,11 +79,7 @@ std::string Recorder::finish(const EncodeProgress& progress)
 		}
 	}
 	writer->finish();
-	if (gif != nullptr) {
-		error = gif->error();
-	} else if (apng != nullptr) {
-		error = apng->error();
-	}
+	const std::string error = writer->error();
 	const std::uint64_t size = sink_.size();
 	writer.reset();
 	if (!error.empty()) {

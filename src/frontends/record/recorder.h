@@ -12,16 +12,11 @@
 
 #include "frontends/record/clip.h"
 #include "frontends/record/file_sink.h"
+#include "frontends/record/writers.h"
 #include "machine/clock.h"
 #include "machine/vga/frame.h"
 
 namespace record {
-
-enum class Format { Gif, Apng, Y4m };
-
-// By the file name's extension, any case: .gif, .apng or .png (an animated PNG: viewers that
-// know no animation show its first frame), .y4m.
-std::optional<Format> format_of(std::string_view path);
 
 constexpr machine::Ticks NoEnd = std::numeric_limits<machine::Ticks>::max();
 

@@ -8,6 +8,7 @@
 #include "frontends/common/pacer.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/terminal/terminal_session.h"
+#include "machine/exit_status.h"
 
 namespace terminal {
 
@@ -48,7 +49,7 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* err)
 	if (!session) {
 		std::fprintf(err, "palette-show: cannot show the PC in this terminal: %s; --headless runs without one\n",
 			error.c_str());
-		return StatusNoTerminal;
+		return exit_status::Usage;
 	}
 	// Neither terminfo nor tmux's answer goes through the terminal: asking in raw mode is fine.
 	const ColourMode mode = choose_colour_mode(gather_colour_facts(options.colours));

@@ -21,10 +21,6 @@ struct Options {
 	machine::Config machine;
 };
 
-// Exit statuses of a run that did not end the program's own way: 2 when the terminal cannot
-// be used, 128 plus the signal's number for SIGINT, SIGTERM and SIGHUP.
-constexpr int StatusNoTerminal = 2;
-
 // Standard input and standard output are both terminals.
 bool available();
 

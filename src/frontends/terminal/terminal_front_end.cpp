@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "machine/exit_status.h"
 #include "machine/machine.h"
 
 namespace terminal {
@@ -81,12 +82,12 @@ bool TerminalFrontEnd::handle_signals(machine::Machine& machine)
 		return false;
 	}
 	if (const int signal = session_.end_signal(); signal != 0) {
-		machine.stop(128 + signal, std::string("ended by ") + signal_name(signal));
+		machine.stop(exit_status::of_signal(signal), std::string("ended by ") + signal_name(signal));
 		ending_ = true;
 		return false;
 	}
 	if (session_.hung_up()) {
-		machine.stop(128 + SIGHUP, "the terminal went away");
+		machine.stop(exit_status::HungUp, "the terminal went away");
 		ending_ = true;
 		return false;
 	}

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 
+#include "frontends/common/last_picture.h"
 #include "frontends/common/pacer.h"
 #include "frontends/common/seconds.h"
 #include "frontends/web/keymap.h"
@@ -118,19 +118,12 @@ private:
 	{
 		const bool graphics = frame.mode == machine::VideoMode::Graphics;
 		// A frame whose colours changed under the beam is drawn anew, at its exact size.
-		const bool same_screen = have_last_ && frame.one_palette() && graphics == last_graphics_ && frame.colours == last_colours_
-			&& frame.pixel_mask == last_mask_
-			&& (graphics ? std::memcmp(frame.pixels, last_pixels_.data(), last_pixels_.size()) == 0
-						 : *frame.cells == last_cells_ && frame.cursor_shown == last_cursor_shown_
-					  && frame.blink_shown == last_blink_shown_ && frame.cursor.row == last_cursor_.row
-					  && frame.cursor.column == last_cursor_.column
-					  && frame.cursor.first_line == last_cursor_.first_line
-					  && frame.cursor.last_line == last_cursor_.last_line);
+		const bool same_screen = last_.same(frame);
 		const machine::PictureSize size = machine::exact_size(frame);
 		const int width = size.width;
 		const int height = size.height;
 		if (!same_screen && !frame.one_palette()) {
-			have_last_ = false;
+			last_.forget();
 			const auto count = static_cast<std::size_t>(width * height);
 			machine::render_picture(frame, width, height, pixels_.data());
 			for (std::size_t i = 0; i < count; ++i) {
@@ -142,7 +135,7 @@ private:
 				out[3] = 0xFF;
 			}
 		} else if (!same_screen) {
-			remember(frame);
+			last_.keep(frame);
 			const auto count = static_cast<std::size_t>(width * height);
 			machine::render_indices(frame, indices_.data());
 			for (std::size_t i = 0; i < count; ++i) {
@@ -157,22 +150,6 @@ private:
 		page_.show(Picture{rgba_.data(), width, height, frame.number, frame.time, !same_screen, graphics});
 	}
 
-	void remember(const machine::Frame& frame)
-	{
-		have_last_ = true;
-		last_graphics_ = frame.mode == machine::VideoMode::Graphics;
-		last_colours_ = frame.colours;
-		last_mask_ = frame.pixel_mask;
-		if (last_graphics_) {
-			std::memcpy(last_pixels_.data(), frame.pixels, last_pixels_.size());
-		} else {
-			last_cells_ = *frame.cells;
-			last_cursor_ = frame.cursor;
-			last_cursor_shown_ = frame.cursor_shown;
-			last_blink_shown_ = frame.blink_shown;
-		}
-	}
-
 	const Options& options_;
 	Page& page_;
 	PageTime time_;
@@ -185,15 +162,7 @@ private:
 	std::array<std::uint8_t, MaxPixels> indices_{};
 	std::array<std::uint32_t, MaxPixels> pixels_{};
 	std::array<std::uint8_t, MaxPixels * 4> rgba_{};
-	bool have_last_ = false;
-	bool last_graphics_ = false;
-	std::array<machine::Rgb, 256> last_colours_{};
-	std::uint8_t last_mask_ = 0;
-	std::array<std::uint8_t, machine::GraphicsWidth * machine::GraphicsHeight> last_pixels_{};
-	machine::TextCells last_cells_{};
-	machine::Cursor last_cursor_;
-	bool last_cursor_shown_ = false;
-	bool last_blink_shown_ = false;
+	frontends::LastPicture last_;
 };
 
 } // namespace
@@ -203,13 +172,13 @@ std::variant<Options, std::string> parse_options(bool has_keys, std::string_view
 	Options options;
 	options.scripted = has_keys;
 	if (has_keys) {
-		auto parsed = headless::parse_key_script(keys);
-		if (const auto* error = std::get_if<headless::ScriptError>(&parsed)) {
+		auto parsed = frontends::parse_key_script(keys);
+		if (const auto* error = std::get_if<frontends::ScriptError>(&parsed)) {
 			return "bad key script item '" + error->item + "': " + error->reason;
 		}
-		options.keys = std::get<std::vector<headless::ScriptedKey>>(std::move(parsed));
+		options.keys = std::get<std::vector<frontends::ScriptedKey>>(std::move(parsed));
 	}
-	for (const std::string_view item : headless::split_items(pauses)) {
+	for (const std::string_view item : frontends::split_items(pauses)) {
 		const auto at = frontends::parse_seconds(item);
 		if (!at) {
 			return "bad pause time '" + std::string(item) + "': expected seconds, e.g. 4.5";
@@ -225,7 +194,7 @@ machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry
 	// About 2.6 MB of picture buffers: on the heap, not the stack.
 	auto front_end = std::make_unique<PageFrontEnd>(options, page);
 	machine.set_front_end(front_end.get());
-	for (const headless::ScriptedKey& key : options.keys) {
+	for (const frontends::ScriptedKey& key : options.keys) {
 		machine.type_key(key.key, key.at);
 	}
 	return machine.run(program);

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "frontends/headless/key_script.h"
+#include "frontends/common/key_script.h"
 #include "frontends/web/page.h"
 #include "machine/machine.h"
 
@@ -20,7 +20,7 @@ struct Options {
 	// A scripted run: the script's keys, none of the keyboard's (the page's own keys still
 	// work), and the run ends when the program waits for a key the script will not type.
 	bool scripted = false;
-	std::vector<headless::ScriptedKey> keys;
+	std::vector<frontends::ScriptedKey> keys;
 	// Pause at the frames displayed at these emulated times, until the next key or resume.
 	std::vector<machine::Ticks> pauses;
 	machine::Config machine;

@@ -16,6 +16,7 @@
 #include "frontends/common/compose.h"
 #include "frontends/common/escaped.h"
 #include "frontends/common/key_log.h"
+#include "frontends/common/last_picture.h"
 #include "frontends/common/cp437.h"
 #include "frontends/common/pacer.h"
 #include "frontends/record/recorder.h"
@@ -24,6 +25,7 @@
 #include "frontends/window/placement.h"
 #include "frontends/window/scaler.h"
 #include "frontends/window/screenshot.h"
+#include "machine/exit_status.h"
 
 namespace window {
 
@@ -36,9 +38,6 @@ void note_signal(int signal)
 	signal_seen = signal;
 }
 
-constexpr int StatusInterrupted = 130;
-constexpr int StatusTerminated = 143;
-constexpr int StatusHungUp = 129;
 constexpr int FastForward = 4;
 
 // The default window: a 4:3 screen of 960 x 720, or three times 320 x 200 with square pixels.
@@ -217,11 +216,11 @@ private:
 	{
 		if (signal_seen != 0) {
 			const int signal = signal_seen;
-			machine.stop(signal == SIGTERM ? StatusTerminated : signal == SIGHUP ? StatusHungUp : StatusInterrupted, "");
+			machine.stop(exit_status::of_signal(signal), "");
 			return true;
 		}
 		if (closed_) {
-			machine.stop(StatusInterrupted, "");
+			machine.stop(exit_status::Break, "");
 			return true;
 		}
 		return false;
@@ -333,6 +332,10 @@ private:
 	// Takes the frame's pixels in, if they differ from the last ones.
 	void keep(const machine::Frame& frame)
 	{
+		if (shown_w_ != 0 && last_.same(frame)) {
+			return;
+		}
+		last_.keep(frame);
 		const int w = frame.width();
 		const int h = frame.height();
 		if (!frame.one_palette()) {
@@ -340,23 +343,13 @@ private:
 			return;
 		}
 		const auto count = static_cast<std::size_t>(w * h);
-		indices_.resize(count);
-		if (frame.mode == machine::VideoMode::Graphics && frame.pixel_mask == 0xFF) {
-			std::memcpy(indices_.data(), frame.pixels, count);
-		} else {
-			machine::render_indices(frame, indices_.data());
-		}
-		const bool same = !shown_exact_ && w == shown_w_ && h == shown_h_ && frame.colours == colours_
-			&& indices_ == shown_indices_;
-		if (same) {
-			return;
-		}
 		if (w != shown_w_ || h != shown_h_) {
 			mode_changed(w, h);
 		}
 		shown_exact_ = false;
+		shown_indices_.resize(count);
+		machine::render_indices(frame, shown_indices_.data());
 		colours_ = frame.colours;
-		shown_indices_ = indices_;
 		for (std::size_t i = 0; i < 256; ++i) {
 			argb_[i] = machine::pack_opaque(colours_[i]);
 		}
@@ -368,11 +361,11 @@ private:
 		int pitch = 0;
 		if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) == 0) {
 			if (pitch == w * 4) {
-				frontends::compose_pixels(indices_.data(), count, argb_.data(), static_cast<Uint32*>(pixels));
+				frontends::compose_pixels(shown_indices_.data(), count, argb_.data(), static_cast<Uint32*>(pixels));
 			} else {
 				for (int y = 0; y < h; ++y) {
 					auto* row = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(pixels) + y * pitch);
-					frontends::compose_pixels(indices_.data() + static_cast<std::ptrdiff_t>(y) * w,
+					frontends::compose_pixels(shown_indices_.data() + static_cast<std::ptrdiff_t>(y) * w,
 						static_cast<std::size_t>(w), argb_.data(), row);
 				}
 			}
@@ -668,7 +661,7 @@ private:
 	machine::PictureSize exact_size_;
 	std::vector<std::uint32_t> exact_;
 	std::vector<std::uint32_t> shown_exact_pixels_;
-	std::vector<std::uint8_t> indices_;
+	frontends::LastPicture last_;
 	std::vector<std::uint8_t> shown_indices_;
 	std::array<machine::Rgb, 256> colours_{};
 	std::array<std::uint32_t, 256> argb_{};

@@ -1,17 +1,16 @@
 #include "machine/dos/dos.h"
 
-#include "machine/machine.h"
+#include "machine/exit_status.h"
 
 namespace machine {
 
 namespace {
 constexpr std::uint8_t CtrlCCode = 0x03;
-constexpr int BreakStatus = 130;
 } // namespace
 
-void Dos::check_break(Machine& machine)
+void Dos::check_break(DosHost& pc)
 {
-	KeyboardBuffer& keyboard = machine.keyboard_;
+	KeyboardBuffer& keyboard = pc.dos_keyboard();
 	bool seen = false;
 	if (keyboard.break_pending()) {
 		keyboard.clear_break();
@@ -21,12 +20,12 @@ void Dos::check_break(Machine& machine)
 		seen = true;
 	}
 	if (seen) {
-		machine.write_console("^C\r\n");
-		machine.end(BreakStatus, EndReason::Break, "the program was ended by Ctrl-C or Ctrl-Break");
+		pc.dos_console("^C\r\n");
+		pc.dos_end(exit_status::Break, EndReason::Break, "the program was ended by Ctrl-C or Ctrl-Break");
 	}
 }
 
-std::uint8_t Dos::read_key(Machine& machine)
+std::uint8_t Dos::read_key(DosHost& pc)
 {
 	std::uint8_t code = 0;
 	if (pending_scan_) {
@@ -34,13 +33,13 @@ std::uint8_t Dos::read_key(Machine& machine)
 		pending_scan_.reset();
 	} else {
 		for (;;) {
-			check_break(machine);
-			if (!machine.keyboard_.empty()) {
+			check_break(pc);
+			if (!pc.dos_keyboard().empty()) {
 				break;
 			}
-			machine.wait_for_key();
+			pc.dos_wait_for_key();
 		}
-		const std::uint16_t word = machine.keyboard_.take();
+		const std::uint16_t word = pc.dos_keyboard().take();
 		const auto ascii = static_cast<std::uint8_t>(word & 0xFF);
 		const auto scan = static_cast<std::uint8_t>(word >> 8);
 		// Extended keys: 00h, or E0h for the grey keys (E0h with scan 0 is a typed character).
@@ -51,20 +50,21 @@ std::uint8_t Dos::read_key(Machine& machine)
 			code = ascii;
 		}
 	}
-	machine.notify([&](Observer& o) { o.key_read(machine.now_, code); });
+	pc.dos_read_seen(code);
 	return code;
 }
 
-bool Dos::key_waiting(Machine& machine)
+bool Dos::key_waiting(DosHost& pc)
 {
 	bool waiting = pending_scan_.has_value();
 	if (!waiting) {
-		check_break(machine);
-		waiting = !machine.keyboard_.empty();
+		check_break(pc);
+		waiting = !pc.dos_keyboard().empty();
 	}
-	machine.notify([&](Observer& o) { o.key_test(machine.now_, waiting); });
-	if (!waiting && machine.queued_.empty() && !machine.key_can_come(false)) {
-		machine.end(3, EndReason::NoMoreKeys, "the program keeps testing for a key and no more keys will come");
+	pc.dos_test_seen(waiting);
+	if (!waiting && !pc.dos_key_can_come()) {
+		pc.dos_end(exit_status::NoMoreKeys, EndReason::NoMoreKeys,
+			"the program keeps testing for a key and no more keys will come");
 	}
 	return waiting;
 }

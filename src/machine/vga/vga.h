@@ -30,6 +30,8 @@ struct Cursor {
 	int column = 0;
 	int first_line = 13; // scan lines of the cell the cursor covers
 	int last_line = 14;
+
+	friend bool operator==(const Cursor&, const Cursor&) = default;
 };
 
 // The attribute controller's palette after a text mode set: text colour -> DAC entry.

@@ -1,10 +1,10 @@
-#include "frontends/headless/key_script.h"
+#include "frontends/common/key_script.h"
 
 #include "frontends/common/escaped.h"
 #include "frontends/common/seconds.h"
 #include "machine/bios/key_names.h"
 
-namespace headless {
+namespace frontends {
 
 namespace {
 
@@ -140,4 +140,4 @@ std::string format_key_script(const std::vector<ScriptedKey>& keys)
 	return script;
 }
 
-} // namespace headless
+} // namespace frontends

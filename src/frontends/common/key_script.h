@@ -12,7 +12,7 @@
 #include "machine/bios/keyboard.h"
 #include "machine/clock.h"
 
-namespace headless {
+namespace frontends {
 
 struct ScriptedKey {
 	machine::KeyPress key;
@@ -37,4 +37,4 @@ std::variant<std::vector<ScriptedKey>, ScriptError> parse_key_script(std::string
 // word exactly, else in hex.
 std::string format_key_script(const std::vector<ScriptedKey>& keys);
 
-} // namespace headless
+} // namespace frontends

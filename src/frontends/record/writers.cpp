@@ -1,0 +1,60 @@
+#include "frontends/record/writers.h"
+
+#include <cctype>
+
+#include "frontends/record/apng_writer.h"
+#include "frontends/record/gif_writer.h"
+#include "frontends/record/y4m_writer.h"
+
+namespace record {
+
+namespace {
+
+bool ends_with(std::string_view text, std::string_view end)
+{
+	if (text.size() < end.size()) {
+		return false;
+	}
+	for (std::size_t i = 0; i < end.size(); ++i) {
+		if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) {
+			return false;
+		}
+	}
+	return true;
+}
+
+} // namespace
+
+std::optional<Format> format_of(std::string_view path)
+{
+	if (ends_with(path, ".gif")) {
+		return Format::Gif;
+	}
+	if (ends_with(path, ".apng") || ends_with(path, ".png")) {
+		return Format::Apng;
+	}
+	if (ends_with(path, ".y4m")) {
+		return Format::Y4m;
+	}
+	return std::nullopt;
+}
+
+std::unique_ptr<PictureWriter> make_picture_writer(Format format, FileSink& sink, const WriterSettings& settings)
+{
+	switch (format) {
+	case Format::Gif:
+		return std::make_unique<GifWriter>(
+			sink, settings.width, settings.height, settings.total_frames, settings.gif_frame_cs);
+	case Format::Apng:
+		// PNG records a pixel's shape as pixels per unit across and down: the other way
+		// round from its width to its height.
+		return std::make_unique<ApngWriter>(sink, settings.width, settings.height, settings.palette,
+			PixelShape{static_cast<std::uint32_t>(settings.pixel_h), static_cast<std::uint32_t>(settings.pixel_w)},
+			settings.apng_level);
+	case Format::Y4m:
+		return std::make_unique<Y4mWriter>(sink, settings.width, settings.height, settings.pixel_w, settings.pixel_h);
+	}
+	return nullptr;
+}
+
+} // namespace record

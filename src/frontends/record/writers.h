@@ -1,0 +1,40 @@
+#pragma once
+// The recording formats, and the encoder of each, made by format.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "frontends/record/file_sink.h"
+#include "frontends/record/picture.h"
+#include "machine/vga/dac.h"
+
+namespace record {
+
+enum class Format { Gif, Apng, Y4m };
+
+// By the file name's extension, any case: .gif, .apng or .png (an animated PNG: viewers that
+// know no animation show its first frame), .y4m.
+std::optional<Format> format_of(std::string_view path);
+
+// What an encoder needs to know of the clip before its first picture.
+struct WriterSettings {
+	int width = 0;
+	int height = 0;
+	// The shape of a pixel, its width to its height (1:1 square).
+	int pixel_w = 1;
+	int pixel_h = 1;
+	// VGA frames in the whole clip (GIF lays out its frame slots by it).
+	std::uint64_t total_frames = 0;
+	// GIF frames last this many hundredths of a second.
+	int gif_frame_cs = 2;
+	// APNG: the clip's colours for an indexed file, empty for true colour; zlib's level.
+	std::vector<machine::Rgb> palette;
+	int apng_level = 6;
+};
+
+std::unique_ptr<PictureWriter> make_picture_writer(Format format, FileSink& sink, const WriterSettings& settings);
+
+} // namespace record
