@@ -13,6 +13,25 @@
 #include "machine/exit_status.h"
 #include "show/main.h"
 
+namespace {
+
+// A command line that cannot run as given: nothing has run.
+int usage_error(const std::string& message)
+{
+	std::fprintf(stderr, "palette-show: %s\n", message.c_str());
+	return exit_status::Usage;
+}
+
+int run_terminal(const app::Options& options)
+{
+	if (const std::string error = app::check_front_end(options, app::FrontEndChoice::Terminal); !error.empty()) {
+		return usage_error(error);
+	}
+	return terminal::run(options.run, options.terminal, show::main, stderr);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
 	// The console texts are a copy for whoever reads standard output; a reader that goes away
@@ -22,13 +41,12 @@ int main(int argc, char** argv)
 	const std::vector<std::string_view> arguments(argv + 1, argv + argc);
 	const app::ParseResult parsed = app::parse_options(arguments);
 	if (!parsed.error.empty()) {
-		std::fprintf(stderr, "palette-show: %s\n", parsed.error.c_str());
-		return exit_status::Usage;
+		return usage_error(parsed.error);
 	}
 	const app::Options& options = parsed.options;
 	switch (options.action) {
 	case app::Action::Help:
-		std::fputs(app::HelpText, stdout);
+		std::fputs(app::help_text().c_str(), stdout);
 		return 0;
 	case app::Action::Version:
 		std::fputs(app::VersionText, stdout);
@@ -37,23 +55,25 @@ int main(int argc, char** argv)
 		break;
 	}
 	if (options.front_end == app::FrontEndChoice::Headless) {
-		return headless::run(options.headless, show::main, stdout, stderr);
+		return headless::run(options.run, show::main, stdout, stderr);
 	}
 	if (options.front_end == app::FrontEndChoice::Terminal) {
-		return terminal::run(options.terminal, show::main, stderr);
+		return run_terminal(options);
 	}
 
 	// The window when asked for, or when there is a display.
 	std::string why_not;
 	if (options.front_end == app::FrontEndChoice::Window || window::display_available()) {
-		const window::Outcome outcome = window::run(options.window, show::main);
+		if (const std::string error = app::check_front_end(options, app::FrontEndChoice::Window); !error.empty()) {
+			return usage_error(error);
+		}
+		const window::Outcome outcome = window::run(options.run, options.window, show::main);
 		if (outcome.started) {
 			return outcome.status;
 		}
 		why_not = outcome.error;
 		if (options.front_end == app::FrontEndChoice::Window) {
-			std::fprintf(stderr, "palette-show: %s; --headless runs without one\n", why_not.c_str());
-			return exit_status::Usage;
+			return usage_error(why_not + "; --headless runs without one");
 		}
 	} else {
 		why_not = "no display to open a window on";
@@ -61,9 +81,7 @@ int main(int argc, char** argv)
 
 	// No window: this terminal, when standard input and output are one.
 	if (terminal::available()) {
-		return terminal::run(options.terminal, show::main, stderr);
+		return run_terminal(options);
 	}
-
-	std::fprintf(stderr, "palette-show: %s; --headless runs without one\n", why_not.c_str());
-	return exit_status::Usage;
+	return usage_error(why_not + "; --headless runs without one");
 }

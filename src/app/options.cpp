@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "frontends/common/escaped.h"
@@ -9,121 +10,370 @@
 
 namespace app {
 
-const char* const HelpText =
-	"Usage: palette-show [OPTIONS]\n"
-	"\n"
-	"A demonstration of VGA palette effects, run on an emulated PC.\n"
-	"\n"
-	"Front end (without one of these: the window when there is a display):\n"
-	"  --window               show the PC in a desktop window at its real speed\n"
-	"  --headless             run as fast as possible with no display, typing the keys\n"
-	"                         of --keys; the console texts go to standard output\n"
-	"  --terminal             show the PC in this terminal at its real speed (also the\n"
-	"                         choice when there is no display and this is a terminal)\n"
-	"\n"
-	"Terminal:\n"
-	"  --colors auto|24bit|256  24-bit colour, or the nearest of the 256-colour palette;\n"
-	"                         auto (the default) takes 24-bit when COLORTERM is truecolor\n"
-	"                         or 24bit or terminfo says RGB (inside tmux: when the client\n"
-	"                         has the RGB feature), else 256, and steps down to 256 when\n"
-	"                         fewer than 40 frames a second get through\n"
-	"  --stats                at the end, print frames sent and bytes a frame to stderr\n"
-	"  --full-redraw          send every cell of every frame (to measure what the\n"
-	"                         byte savings save)\n"
-	"  Keys of the terminal: Ctrl-Z suspends; Ctrl-C is the PC's Ctrl-C.\n"
-	"\n"
-	"Window:\n"
-	"  --square-pixels        show the VGA's pixels square instead of filling a 4:3 screen\n"
-	"  --scale N              N times the monitor's size (320x240 or 720x540; with\n"
-	"                         --square-pixels 320x200 or 720x400) instead of fitting the window\n"
-	"  --fullscreen           start in desktop fullscreen\n"
-	"  --screenshot-dir DIR   where the screenshot key saves pictures (default: here)\n"
-	"  Keys of the window, never passed to the PC: Alt+Enter fullscreen, Print Screen\n"
-	"  screenshot, Shift+Print Screen starts and stops a recording (to --record FILE,\n"
-	"  then numbered names beside it; without it palette-show-NNNN.gif in\n"
-	"  --screenshot-dir), Pause pauses the PC until the next key (as a PC's BIOS does),\n"
-	"  Scroll Lock runs it four times as fast until pressed again.\n"
-	"\n"
-	"Recording (headless runs and the window):\n"
-	"  --record FILE          record the frames shown; the name gives the format: .gif\n"
-	"                         (exact colours, 50 frames a second), .apng or .png\n"
-	"                         (lossless, every frame at 70.086 Hz), .y4m (raw video)\n"
-	"  --record-from SECONDS  start with the frame on screen at this emulated time\n"
-	"  --record-to SECONDS    end with the last frame shown before this emulated time\n"
-	"  --record-scale N       N times the 4:3 monitor size (320x240, text 720x540) with\n"
-	"                         square pixels, instead of the VGA's own 320x200 or 720x400\n"
-	"  --gif-fps N            GIF frames a second: 50 (default), 25, 20, 10, 5, 4, 2 or 1\n"
-	"  --save-keys FILE       (window, terminal) save the keys pressed with their\n"
-	"                         emulated times as a key script for --headless --keys\n"
-	"\n"
-	"Headless runs:\n"
-	"  --keys SCRIPT          key presses at emulated times: KEY@SECONDS items separated\n"
-	"                         by spaces or commas, e.g. \"Enter@2 Space@5 Up@9 x@12\";\n"
-	"                         KEY is a printable character or one of Enter Esc Space Tab\n"
-	"                         Backspace Up Down Left Right Home End PgUp PgDn Ins Del\n"
-	"                         F1-F12 Ctrl-C Ctrl-Break (any case), or any word the BIOS\n"
-	"                         stores as four hex digits and h, scan code first: 1E01h@3\n"
-	"                         is Ctrl+A at 3 s\n"
-	"  --max-seconds N        end a run still waiting for a key after N emulated seconds\n"
-	"                         with no keys left (default 600)\n"
-	"  --trace FILE           write every machine event as JSON Lines\n"
-	"  --screenshot T:FILE    write the frame displayed at T seconds as PNG (repeatable)\n"
-	"  --dump-vram FILE       write the 64,000-byte frame buffer as it stands when the\n"
-	"                         program leaves mode 13h\n"
-	"\n"
-	"Emulated PC:\n"
-	"  --io-us MICROSECONDS   time one port access or DOS/BIOS call takes (default 3.416:\n"
-	"                         a 256-colour palette upload then lasts 3.5 ms)\n"
-	"  --dac-timing beam|frame\n"
-	"                         when a DAC write shows: from the dot the beam is at, as on\n"
-	"                         a VGA (beam, the default), or in the whole of the frame\n"
-	"                         handed over at the next vertical sync (frame)\n"
-	"\n"
-	"  --help                 show this text\n"
-	"  --version              show the version\n"
-	"\n"
-	"Exit status: the program's own (the code of the last key read), 130 after Ctrl-C or\n"
-	"Ctrl-Break, 2 for a bad command line, 3 when the program waits for a key that no\n"
-	"script will type, 1 when a file could not be written.\n";
-
 const char* const VersionText = "palette-show 0.1.0\n";
 
 namespace {
 
-// A value given as "--name VALUE" or "--name=VALUE".
-struct Cursor {
-	const std::vector<std::string_view>& arguments;
-	std::size_t next = 0;
-
-	std::optional<std::string_view> value(std::string_view name, std::optional<std::string_view> inline_value,
-		std::string& error)
-	{
-		if (inline_value) {
-			return inline_value;
-		}
-		if (next >= arguments.size()) {
-			error = std::string(name) + " needs a value";
-			return std::nullopt;
-		}
-		return arguments[next++];
-	}
+// The front ends an option applies to.
+enum Applies : unsigned {
+	ToHeadless = 1,
+	ToWindow = 2,
+	ToTerminal = 4,
+	ToRecorders = ToHeadless | ToWindow,
+	ToLive = ToWindow | ToTerminal,
+	ToEvery = ToHeadless | ToWindow | ToTerminal,
+	ToNone = 0, // --help, --version and the front-end choices themselves
 };
 
-bool parse_screenshot(std::string_view text, headless::Screenshot& shot, std::string& error)
+using Setter = std::string (*)(Options& options, std::string_view value);
+
+struct Option {
+	std::string_view section; // the heading it is listed under in --help
+	std::string_view name;
+	std::string_view value; // its form in --help; empty: the option takes no value
+	std::string_view help;  // lines of --help, each at most 54 characters
+	unsigned applies;
+	Setter set;
+};
+
+std::string quoted(std::string_view value)
+{
+	return "'" + frontends::escaped(value) + "'";
+}
+
+// A whole number from 1 to 9.
+std::optional<int> digit(std::string_view value)
+{
+	if (value.size() == 1 && value[0] >= '1' && value[0] <= '9') {
+		return value[0] - '0';
+	}
+	return std::nullopt;
+}
+
+std::string set_screenshot(Options& options, std::string_view text)
 {
 	const std::size_t colon = text.find(':');
 	const auto at = colon == std::string_view::npos ? std::nullopt : frontends::parse_seconds(text.substr(0, colon));
 	if (!at || colon + 1 >= text.size()) {
-		error = "--screenshot takes SECONDS:FILE, not '" + frontends::escaped(text) + "'";
-		return false;
+		return "--screenshot takes SECONDS:FILE, not " + quoted(text);
 	}
 	if (*at < machine::FirstFrameAt) {
-		error = "--screenshot " + frontends::escaped(text) + ": the first frame is shown at "
+		return "--screenshot " + frontends::escaped(text) + ": the first frame is shown at "
 			+ frontends::format_seconds(machine::FirstFrameAt) + " s";
-		return false;
 	}
-	shot = {*at, std::string(text.substr(colon + 1))};
-	return true;
+	options.run.screenshots.push_back({*at, std::string(text.substr(colon + 1))});
+	return {};
+}
+
+std::string set_record_time(std::string_view name, machine::Ticks& into, std::string_view value)
+{
+	const auto ticks = frontends::parse_seconds(value);
+	if (!ticks) {
+		return std::string(name) + " takes a number of seconds, not " + quoted(value);
+	}
+	into = *ticks;
+	return {};
+}
+
+constexpr std::string_view FrontEnd = "Front end (without one of these: the window when there is a display):";
+constexpr std::string_view Terminal = "Terminal:";
+constexpr std::string_view Window = "Window:";
+constexpr std::string_view Recording = "Recording (headless runs and the window):";
+constexpr std::string_view Run = "Keys and files (every front end):";
+constexpr std::string_view Pc = "Emulated PC:";
+constexpr std::string_view General = "";
+
+// Lines of --help after a section's options.
+struct SectionNote {
+	std::string_view section;
+	std::string_view note;
+};
+
+constexpr SectionNote Notes[] = {
+	{Terminal, "  Keys of the terminal: Ctrl-Z suspends; Ctrl-C is the PC's Ctrl-C.\n"},
+	{Window,
+		"  Keys of the window, never passed to the PC: Alt+Enter fullscreen, Print Screen\n"
+		"  screenshot, Shift+Print Screen starts and stops a recording (to --record FILE,\n"
+		"  then numbered names beside it; without it palette-show-NNNN.gif in\n"
+		"  --screenshot-dir), Pause pauses the PC until the next key (as a PC's BIOS does),\n"
+		"  Scroll Lock runs it four times as fast until pressed again; all of them work\n"
+		"  while paused too.\n"},
+	{Run,
+		"  In the window and the terminal the keyboard works as well as the script.\n"},
+};
+
+const Option Table[] = {
+	{FrontEnd, "--window", "", "show the PC in a desktop window at its real speed", ToNone,
+		[](Options& o, std::string_view) {
+			o.front_end = FrontEndChoice::Window;
+			return std::string();
+		}},
+	{FrontEnd, "--headless", "",
+		"run as fast as possible with no display, typing the keys\n"
+		"of --keys; the console texts go to standard output",
+		ToNone,
+		[](Options& o, std::string_view) {
+			o.front_end = FrontEndChoice::Headless;
+			return std::string();
+		}},
+	{FrontEnd, "--terminal", "",
+		"show the PC in this terminal at its real speed (also the\n"
+		"choice when there is no display and this is a terminal)",
+		ToNone,
+		[](Options& o, std::string_view) {
+			o.front_end = FrontEndChoice::Terminal;
+			return std::string();
+		}},
+
+	{Terminal, "--colors", "auto|24bit|256",
+		"24-bit colour, or the nearest of the 256-colour palette;\n"
+		"auto (the default) takes 24-bit when COLORTERM is truecolor\n"
+		"or 24bit or terminfo says RGB (inside tmux: when the client\n"
+		"has the RGB feature), else 256, and steps down to 256 when\n"
+		"fewer than 40 frames a second get through",
+		ToTerminal,
+		[](Options& o, std::string_view v) {
+			if (v == "auto") {
+				o.terminal.colours = terminal::ColourChoice::Automatic;
+			} else if (v == "24bit") {
+				o.terminal.colours = terminal::ColourChoice::TrueColour;
+			} else if (v == "256") {
+				o.terminal.colours = terminal::ColourChoice::Palette256;
+			} else {
+				return "--colors takes auto, 24bit or 256, not " + quoted(v);
+			}
+			return std::string();
+		}},
+	{Terminal, "--stats", "", "at the end, print frames sent and bytes a frame to stderr", ToTerminal,
+		[](Options& o, std::string_view) {
+			o.terminal.stats = true;
+			return std::string();
+		}},
+	{Terminal, "--full-redraw", "",
+		"send every cell of every frame (to measure what the\n"
+		"byte savings save)",
+		ToTerminal,
+		[](Options& o, std::string_view) {
+			o.terminal.full_redraw = true;
+			return std::string();
+		}},
+
+	{Window, "--square-pixels", "", "show the VGA's pixels square instead of filling a 4:3 screen", ToWindow,
+		[](Options& o, std::string_view) {
+			o.window.square_pixels = true;
+			return std::string();
+		}},
+	{Window, "--scale", "N",
+		"N times the monitor's size (320x240 or 720x540; with\n"
+		"--square-pixels 320x200 or 720x400) instead of fitting the window",
+		ToWindow,
+		[](Options& o, std::string_view v) {
+			const auto scale = digit(v);
+			if (!scale) {
+				return "--scale takes a whole number from 1 to 9, not " + quoted(v);
+			}
+			o.window.scale = *scale;
+			return std::string();
+		}},
+	{Window, "--fullscreen", "", "start in desktop fullscreen", ToWindow,
+		[](Options& o, std::string_view) {
+			o.window.fullscreen = true;
+			return std::string();
+		}},
+	{Window, "--screenshot-dir", "DIR", "where the screenshot key saves pictures (default: here)", ToWindow,
+		[](Options& o, std::string_view v) {
+			o.window.screenshot_directory = std::string(v);
+			return std::string();
+		}},
+
+	{Recording, "--record", "FILE",
+		"record the frames shown; the name gives the format: .gif\n"
+		"(exact colours, 50 frames a second), .apng or .png\n"
+		"(lossless, every frame at 70.086 Hz), .y4m (raw video)",
+		ToRecorders,
+		[](Options& o, std::string_view v) {
+			if (!record::format_of(v)) {
+				return "--record " + frontends::escaped(v) + ": the name must end in .gif, .apng, .png or .y4m";
+			}
+			o.run.record.path = std::string(v);
+			return std::string();
+		}},
+	{Recording, "--record-from", "SECONDS", "start with the frame on screen at this emulated time", ToRecorders,
+		[](Options& o, std::string_view v) { return set_record_time("--record-from", o.run.record.from, v); }},
+	{Recording, "--record-to", "SECONDS", "end with the last frame shown before this emulated time", ToRecorders,
+		[](Options& o, std::string_view v) { return set_record_time("--record-to", o.run.record.to, v); }},
+	{Recording, "--record-scale", "N",
+		"N times the 4:3 monitor size (320x240, text 720x540) with\n"
+		"square pixels, instead of the VGA's own 320x200 or 720x400",
+		ToRecorders,
+		[](Options& o, std::string_view v) {
+			const auto scale = digit(v);
+			if (!scale) {
+				return "--record-scale takes a whole number from 1 to 9, not " + quoted(v);
+			}
+			o.run.record.scale = *scale;
+			return std::string();
+		}},
+	{Recording, "--gif-fps", "N", "GIF frames a second: 50 (default), 25, 20, 10, 5, 4, 2 or 1", ToRecorders,
+		[](Options& o, std::string_view v) {
+			// A GIF frame lasts whole hundredths of a second, at least two.
+			int fps = 0;
+			for (const char c : v) {
+				fps = c >= '0' && c <= '9' && fps < 100 ? fps * 10 + (c - '0') : 1000;
+			}
+			if (fps < 1 || fps > 50 || 100 % fps != 0) {
+				return "--gif-fps takes 50, 25, 20, 10, 5, 4, 2 or 1, not " + quoted(v);
+			}
+			o.run.record.gif_frame_cs = 100 / fps;
+			return std::string();
+		}},
+	{Recording, "--save-keys", "FILE",
+		"(window, terminal) save the keys pressed with their\n"
+		"emulated times as a key script for --headless --keys",
+		ToLive,
+		[](Options& o, std::string_view v) {
+			o.run.save_keys_path = std::string(v);
+			return std::string();
+		}},
+
+	{Run, "--keys", "SCRIPT",
+		"key presses at emulated times: KEY@SECONDS items separated\n"
+		"by spaces or commas, e.g. \"Enter@2 Space@5 Up@9 x@12\";\n"
+		"KEY is a printable character or one of Enter Esc Space Tab\n"
+		"Backspace Up Down Left Right Home End PgUp PgDn Ins Del\n"
+		"F1-F12 Ctrl-C Ctrl-Break (any case), or any word the BIOS\n"
+		"stores as four hex digits and h, scan code first: 1E01h@3\n"
+		"is Ctrl+A at 3 s",
+		ToEvery,
+		[](Options& o, std::string_view v) {
+			auto parsed = frontends::parse_key_script(v);
+			if (const auto* bad = std::get_if<frontends::ScriptError>(&parsed)) {
+				return "bad key script item '" + frontends::escaped(bad->item) + "': " + bad->reason;
+			}
+			o.run.keys = std::get<std::vector<frontends::ScriptedKey>>(std::move(parsed));
+			return std::string();
+		}},
+	{Run, "--max-seconds", "N",
+		"end a run still waiting for a key after N emulated seconds\n"
+		"with no keys left (headless default 600; live front ends\n"
+		"wait for a person unless given)",
+		ToEvery,
+		[](Options& o, std::string_view v) {
+			const auto ticks = frontends::parse_seconds(v);
+			if (!ticks) {
+				return "--max-seconds takes a number of seconds, not " + quoted(v);
+			}
+			o.run.max_time = *ticks;
+			return std::string();
+		}},
+	{Run, "--trace", "FILE", "write every machine event as JSON Lines", ToEvery,
+		[](Options& o, std::string_view v) {
+			o.run.trace_path = std::string(v);
+			return std::string();
+		}},
+	{Run, "--screenshot", "T:FILE", "write the frame displayed at T seconds as PNG (repeatable)", ToEvery,
+		set_screenshot},
+	{Run, "--dump-vram", "FILE",
+		"write the 64,000-byte frame buffer as it stands when the\n"
+		"program leaves mode 13h",
+		ToEvery,
+		[](Options& o, std::string_view v) {
+			o.run.dump_vram_path = std::string(v);
+			return std::string();
+		}},
+
+	{Pc, "--io-us", "MICROSECONDS",
+		"time one port access or DOS/BIOS call takes (default 3.416:\n"
+		"a 256-colour palette upload then lasts 3.5 ms)",
+		ToEvery,
+		[](Options& o, std::string_view v) {
+			// Microseconds read as seconds are a millionth of the ticks.
+			const auto ticks = frontends::parse_seconds(v);
+			const machine::Ticks io = ticks ? (*ticks + 500'000) / 1'000'000 : 0;
+			if (io == 0 || io > machine::TicksPerSecond) {
+				return "--io-us takes a time from 0.008 to 1000000 microseconds, not " + quoted(v);
+			}
+			o.run.machine.io_ticks = io;
+			return std::string();
+		}},
+	{Pc, "--dac-timing", "beam|frame",
+		"when a DAC write shows: from the dot the beam is at, as on\n"
+		"a VGA (beam, the default), or in the whole of the frame\n"
+		"handed over at the next vertical sync (frame)",
+		ToEvery,
+		[](Options& o, std::string_view v) {
+			if (v != "beam" && v != "frame") {
+				return "--dac-timing takes beam or frame, not " + quoted(v);
+			}
+			o.run.machine.dac_timing = v == "beam" ? machine::DacTiming::Beam : machine::DacTiming::Frame;
+			return std::string();
+		}},
+
+	{General, "--help", "", "show this text", ToNone,
+		[](Options& o, std::string_view) {
+			o.action = Action::Help;
+			return std::string();
+		}},
+	{General, "--version", "", "show the version", ToNone,
+		[](Options& o, std::string_view) {
+			o.action = Action::Version;
+			return std::string();
+		}},
+};
+
+const Option* find(std::string_view name)
+{
+	if (name == "-h") {
+		name = "--help";
+	}
+	for (const Option& option : Table) {
+		if (option.name == name) {
+			return &option;
+		}
+	}
+	return nullptr;
+}
+
+std::string_view front_end_option(FrontEndChoice choice)
+{
+	switch (choice) {
+	case FrontEndChoice::Headless:
+		return "--headless";
+	case FrontEndChoice::Window:
+		return "--window";
+	case FrontEndChoice::Terminal:
+		return "--terminal";
+	case FrontEndChoice::Automatic:
+		break;
+	}
+	return "";
+}
+
+unsigned bit_of(FrontEndChoice choice)
+{
+	switch (choice) {
+	case FrontEndChoice::Headless:
+		return ToHeadless;
+	case FrontEndChoice::Window:
+		return ToWindow;
+	case FrontEndChoice::Terminal:
+		return ToTerminal;
+	case FrontEndChoice::Automatic:
+		break;
+	}
+	return ToLive;
+}
+
+// "--headless" or "--window or --terminal": where an option applies.
+std::string where(unsigned applies)
+{
+	std::string names;
+	for (const FrontEndChoice choice : {FrontEndChoice::Headless, FrontEndChoice::Window, FrontEndChoice::Terminal}) {
+		if ((applies & bit_of(choice)) != 0) {
+			names += (names.empty() ? "" : " or ") + std::string(front_end_option(choice));
+		}
+	}
+	return names;
 }
 
 } // namespace
@@ -132,188 +382,124 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 {
 	ParseResult result;
 	Options& options = result.options;
-	std::string& error = result.error;
-	Cursor cursor{arguments};
-	while (cursor.next < arguments.size() && error.empty()) {
-		std::string_view argument = arguments[cursor.next++];
-		std::optional<std::string_view> inline_value;
+	std::string_view front_end_given;
+	for (std::size_t next = 0; next < arguments.size();) {
+		std::string_view argument = arguments[next++];
+		std::optional<std::string_view> value;
 		if (const std::size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
-			inline_value = argument.substr(equals + 1);
+			value = argument.substr(equals + 1);
 			argument = argument.substr(0, equals);
 		}
-		const auto flag = [&]() {
-			if (inline_value) {
-				error = std::string(argument) + " takes no value";
-			}
-		};
-		if (argument == "--help" || argument == "-h") {
-			flag();
-			options.action = Action::Help;
-		} else if (argument == "--version") {
-			flag();
-			options.action = Action::Version;
-		} else if (argument == "--headless") {
-			flag();
-			options.front_end = FrontEndChoice::Headless;
-		} else if (argument == "--window") {
-			flag();
-			options.front_end = FrontEndChoice::Window;
-		} else if (argument == "--square-pixels") {
-			flag();
-			options.window.square_pixels = true;
-		} else if (argument == "--fullscreen") {
-			flag();
-			options.window.fullscreen = true;
-		} else if (argument == "--scale") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				const int scale = value->size() == 1 && (*value)[0] >= '1' && (*value)[0] <= '9' ? (*value)[0] - '0' : 0;
-				if (scale == 0) {
-					error = "--scale takes a whole number from 1 to 9, not '" + frontends::escaped(*value) + "'";
-				} else {
-					options.window.scale = scale;
-				}
-			}
-		} else if (argument == "--screenshot-dir") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				options.window.screenshot_directory = std::string(*value);
-			}
-		} else if (argument == "--terminal") {
-			flag();
-			options.front_end = FrontEndChoice::Terminal;
-		} else if (argument == "--colors") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				if (*value == "auto") {
-					options.terminal.colours = terminal::ColourChoice::Automatic;
-				} else if (*value == "24bit") {
-					options.terminal.colours = terminal::ColourChoice::TrueColour;
-				} else if (*value == "256") {
-					options.terminal.colours = terminal::ColourChoice::Palette256;
-				} else {
-					error = "--colors takes auto, 24bit or 256, not '" + frontends::escaped(*value) + "'";
-				}
-			}
-		} else if (argument == "--stats") {
-			flag();
-			options.terminal.stats = true;
-		} else if (argument == "--full-redraw") {
-			flag();
-			options.terminal.full_redraw = true;
-		} else if (argument == "--keys") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				auto parsed = frontends::parse_key_script(*value);
-				if (const auto* bad = std::get_if<frontends::ScriptError>(&parsed)) {
-					error = "bad key script item '" + frontends::escaped(bad->item) + "': " + bad->reason;
-				} else {
-					options.headless.keys = std::get<std::vector<frontends::ScriptedKey>>(std::move(parsed));
-				}
-			}
-		} else if (argument == "--trace") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				options.headless.trace_path = std::string(*value);
-			}
-		} else if (argument == "--screenshot") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				headless::Screenshot shot;
-				if (parse_screenshot(*value, shot, error)) {
-					options.headless.screenshots.push_back(shot);
-				}
-			}
-		} else if (argument == "--dump-vram") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				options.headless.dump_vram_path = std::string(*value);
-			}
-		} else if (argument == "--record") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				if (!record::format_of(*value)) {
-					error = "--record " + frontends::escaped(*value) + ": the name must end in .gif, .apng, .png or .y4m";
-				} else {
-					options.headless.record.path = std::string(*value);
-					options.window.record.path = std::string(*value);
-				}
-			}
-		} else if (argument == "--record-from" || argument == "--record-to") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				const auto ticks = frontends::parse_seconds(*value);
-				if (!ticks) {
-					error = std::string(argument) + " takes a number of seconds, not '" + frontends::escaped(*value) + "'";
-				} else if (argument == "--record-from") {
-					options.headless.record.from = *ticks;
-					options.window.record.from = *ticks;
-				} else {
-					options.headless.record.to = *ticks;
-					options.window.record.to = *ticks;
-				}
-			}
-		} else if (argument == "--record-scale") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				const int scale = value->size() == 1 && (*value)[0] >= '1' && (*value)[0] <= '9' ? (*value)[0] - '0' : 0;
-				if (scale == 0) {
-					error = "--record-scale takes a whole number from 1 to 9, not '" + frontends::escaped(*value) + "'";
-				} else {
-					options.headless.record.scale = scale;
-					options.window.record.scale = scale;
-				}
-			}
-		} else if (argument == "--gif-fps") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				// A GIF frame lasts whole hundredths of a second, at least two.
-				int fps = 0;
-				for (const char c : *value) {
-					fps = c >= '0' && c <= '9' && fps < 100 ? fps * 10 + (c - '0') : 1000;
-				}
-				if (fps < 1 || fps > 50 || 100 % fps != 0) {
-					error = "--gif-fps takes 50, 25, 20, 10, 5, 4, 2 or 1, not '" + frontends::escaped(*value) + "'";
-				} else {
-					options.headless.record.gif_frame_cs = 100 / fps;
-					options.window.record.gif_frame_cs = 100 / fps;
-				}
-			}
-		} else if (argument == "--save-keys") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				options.window.save_keys_path = std::string(*value);
-				options.terminal.save_keys_path = std::string(*value);
-			}
-		} else if (argument == "--max-seconds") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				const auto ticks = frontends::parse_seconds(*value);
-				if (!ticks) {
-					error = "--max-seconds takes a number of seconds, not '" + frontends::escaped(*value) + "'";
-				} else {
-					options.headless.max_time = *ticks;
-				}
-			}
-		} else if (argument == "--io-us") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				// Microseconds read as seconds are a millionth of the ticks.
-				const auto ticks = frontends::parse_seconds(*value);
-				const machine::Ticks io = ticks ? (*ticks + 500'000) / 1'000'000 : 0;
-				if (io == 0 || io > machine::TicksPerSecond) {
-					error = "--io-us takes a time from 0.008 to 1000000 microseconds, not '" + frontends::escaped(*value) + "'";
-				} else {
-					options.headless.machine.io_ticks = io;
-					options.window.machine.io_ticks = io;
-					options.terminal.machine.io_ticks = io;
-				}
-			}
-		} else if (argument == "--dac-timing") {
-			if (const auto value = cursor.value(argument, inline_value, error)) {
-				if (*value != "beam" && *value != "frame") {
-					error = "--dac-timing takes beam or frame, not '" + std::string(*value) + "'";
-				} else {
-					const auto timing = *value == "beam" ? machine::DacTiming::Beam : machine::DacTiming::Frame;
-					options.headless.machine.dac_timing = timing;
-					options.window.machine.dac_timing = timing;
-					options.terminal.machine.dac_timing = timing;
-				}
-			}
-		} else {
-			error = "unknown option '" + frontends::escaped(argument) + "' (see --help)";
+		const Option* option = find(argument);
+		if (option == nullptr) {
+			result.error = "unknown option '" + frontends::escaped(argument) + "' (see --help)";
+			return result;
 		}
+		if (option->value.empty() && value) {
+			result.error = std::string(argument) + " takes no value";
+			return result;
+		}
+		// A value is the next argument, unless that is another option: a value that starts
+		// with "--" is given as --name=VALUE.
+		if (!option->value.empty() && !value) {
+			if (next >= arguments.size() || arguments[next].starts_with("--")) {
+				result.error
+					= std::string(argument) + " needs a value: " + std::string(argument) + " " + std::string(option->value);
+				return result;
+			}
+			value = arguments[next++];
+		}
+		const FrontEndChoice before = options.front_end;
+		if (std::string error = option->set(options, value.value_or("")); !error.empty()) {
+			result.error = std::move(error);
+			return result;
+		}
+		if (options.front_end != before && before != FrontEndChoice::Automatic) {
+			result.error = std::string(front_end_given) + " and " + std::string(option->name)
+				+ " name two front ends: give one";
+			return result;
+		}
+		if (options.front_end != before) {
+			front_end_given = option->name;
+		}
+		options.given.push_back(option->name);
 	}
-	if (error.empty() && options.headless.record.to <= options.headless.record.from) {
-		error = "--record-to must come after --record-from";
+	if (options.run.record.to <= options.run.record.from) {
+		result.error = "--record-to must come after --record-from";
+		return result;
+	}
+	if (options.action == Action::Run && options.front_end != FrontEndChoice::Automatic) {
+		result.error = check_front_end(options, options.front_end);
 	}
 	return result;
+}
+
+std::string check_front_end(const Options& options, FrontEndChoice front_end)
+{
+	const unsigned chosen = bit_of(front_end);
+	for (const std::string_view name : options.given) {
+		const Option* option = find(name);
+		if (option != nullptr && option->applies != ToNone && (option->applies & chosen) == 0) {
+			const std::string_view as = front_end == FrontEndChoice::Automatic ? "the window or the terminal"
+																			   : front_end_option(front_end);
+			return std::string(name) + " does not apply to " + std::string(as) + ": it works with "
+				+ where(option->applies);
+		}
+	}
+	return {};
+}
+
+std::vector<OptionForm> option_forms()
+{
+	std::vector<OptionForm> forms;
+	for (const Option& option : Table) {
+		forms.push_back({option.name, option.value});
+	}
+	return forms;
+}
+
+std::string help_text()
+{
+	constexpr std::size_t HelpColumn = 25;
+	std::string text = "Usage: palette-show [OPTIONS]\n"
+					   "\n"
+					   "A demonstration of VGA palette effects, run on an emulated PC.\n";
+	std::string_view section = "-";
+	for (const Option& option : Table) {
+		if (option.section != section) {
+			for (const SectionNote& note : Notes) {
+				if (note.section == section) {
+					text += note.note;
+				}
+			}
+			section = option.section;
+			text += "\n";
+			if (!section.empty()) {
+				text += std::string(section) + "\n";
+			}
+		}
+		std::string lead = "  " + std::string(option.name);
+		if (!option.value.empty()) {
+			lead += " " + std::string(option.value);
+		}
+		lead += lead.size() + 2 <= HelpColumn ? std::string(HelpColumn - lead.size(), ' ') : "  ";
+		std::string_view help = option.help;
+		for (bool first = true; !help.empty(); first = false) {
+			const std::size_t end = std::min(help.find('\n'), help.size());
+			text += (first ? lead : std::string(HelpColumn, ' ')) + std::string(help.substr(0, end)) + "\n";
+			help.remove_prefix(std::min(end + 1, help.size()));
+		}
+	}
+	text += "\n"
+			"The show waits for a key four times: on the opening screen, in the fade-in, in the\n"
+			"blue cycling and on the closing screen, whose key ends the program; a headless run's\n"
+			"--keys types all four, e.g. --keys \"Enter@1 Space@3 Space@5 x@8\".\n"
+			"\n"
+			"Exit status: the program's own (the code of the last key read), 130 after Ctrl-C or\n"
+			"Ctrl-Break (or SIGINT, or the window closed), 143 after SIGTERM, 129 after SIGHUP,\n"
+			"2 for a bad command line or no front end to start, 3 when the program waits for a\n"
+			"key that no script will type, 1 when a file could not be written.\n";
+	return text;
 }
 
 } // namespace app

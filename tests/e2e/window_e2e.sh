@@ -119,4 +119,46 @@ for signal in TERM INT HUP; do
 	case $signal in TERM) want=143 ;; INT) want=130 ;; HUP) want=129 ;; esac
 	[ "$status" = "$want" ] || fail "SIG$signal gave status $status, not $want"
 done
+# The run's options work in the window as headless: a key script typed at its times, the
+# trace, a screenshot by time, the frame buffer and the saved keys.
+"$exe" --window --keys "Enter@1 Space@3 Space@5 x@8" --trace "$work/trace.jsonl" \
+	--screenshot "0.5:$work/window-at.png" --dump-vram "$work/vram.bin" --save-keys "$work/keys.txt" \
+	>"$work/stdout" 2>"$work/stderr" &
+app=$!
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" = "120" ] || fail "a scripted window run gave status $status, not 120"
+for file in trace.jsonl window-at.png vram.bin keys.txt; do
+	[ -s "$work/$file" ] || fail "the scripted window run wrote no $file"
+done
+tail -n 1 "$work/trace.jsonl" | grep -q '"event":"exit"' || fail "the trace does not end with the exit"
+status=0
+"$exe" --headless --keys "$(cat "$work/keys.txt")" --screenshot "0.5:$work/headless-at.png" >/dev/null 2>&1 || status=$?
+[ "$status" = "120" ] || fail "the saved keys replayed headless give status $status, not 120"
+cmp -s "$work/window-at.png" "$work/headless-at.png" || fail "--screenshot differs between the window and headless"
+
+# Paused, the host keys still work: Print Screen saves the frame on screen, and the time its
+# message and its PNG give shows the same picture headless, byte for byte.
+mkdir -p "$work/paused"
+"$exe" --window --screenshot-dir "$work/paused" >"$work/stdout" 2>"$work/stderr" &
+app=$!
+paused_window() { xdotool search --onlyvisible --name '^palette-show \(paused\)$' 2>/dev/null | head -n 1; }
+is_paused() { [ -n "$(paused_window)" ]; }
+wait_for 60 has_window || fail "no window appeared"
+wait_for 60 lit || fail "the opening screen never showed"
+press Pause
+wait_for 60 is_paused || fail "the title does not say the PC is paused"
+xdotool key --window "$(paused_window)" Print || fail "could not press Print"
+paused_shot() { [ -f "$work/paused/palette-show-0001.png" ] && grep -q "^palette-show: screenshot .* at [0-9.]* s$" "$work/stderr"; }
+wait_for 60 paused_shot || fail "Print Screen while paused wrote no screenshot"
+is_paused || fail "the screenshot key ended the pause"
+at=$(sed -n 's/^palette-show: screenshot .* at \([0-9.]*\) s$/\1/p' "$work/stderr" | head -n 1)
+kill -s TERM "$app"
+wait "$app" || true
+app=""
+"$exe" --headless --keys "Ctrl-C@$(awk -v t="$at" 'BEGIN { print t + 1 }')" --screenshot "$at:$work/paused-headless.png" \
+	>/dev/null 2>&1 || true
+cmp -s "$work/paused/palette-show-0001.png" "$work/paused-headless.png" \
+	|| fail "the paused screenshot at $at s differs from the headless one at that time"
 echo "window e2e: passed"

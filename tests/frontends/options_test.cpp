@@ -1,6 +1,11 @@
+#include "app/options.h"
+
 #include <gtest/gtest.h>
 
-#include "app/options.h"
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
 
 namespace app {
 namespace {
@@ -18,17 +23,15 @@ TEST(Options, HeadlessRunOptionsInBothForms)
 	ASSERT_EQ(r.error, "");
 	const Options& o = r.options;
 	EXPECT_EQ(o.front_end, FrontEndChoice::Headless);
-	ASSERT_EQ(o.headless.keys.size(), 1u);
-	EXPECT_EQ(o.headless.trace_path, "t.jsonl");
-	ASSERT_EQ(o.headless.screenshots.size(), 2u);
-	EXPECT_EQ(o.headless.screenshots[0].at, 5 * machine::TicksPerSecond / 2);
-	EXPECT_EQ(o.headless.screenshots[1].path, "dir/b:c.png") << "the first colon separates the time";
-	EXPECT_EQ(o.headless.dump_vram_path, "v.bin");
-	EXPECT_EQ(o.headless.max_time, 30 * machine::TicksPerSecond);
-	EXPECT_EQ(o.headless.machine.io_ticks, 1259u) << "10 us to the nearest tick";
-	EXPECT_EQ(o.headless.machine.dac_timing, machine::DacTiming::Frame);
-	EXPECT_EQ(o.window.machine.dac_timing, machine::DacTiming::Frame);
-	EXPECT_EQ(o.terminal.machine.dac_timing, machine::DacTiming::Frame);
+	ASSERT_EQ(o.run.keys.size(), 1u);
+	EXPECT_EQ(o.run.trace_path, "t.jsonl");
+	ASSERT_EQ(o.run.screenshots.size(), 2u);
+	EXPECT_EQ(o.run.screenshots[0].at, 5 * machine::TicksPerSecond / 2);
+	EXPECT_EQ(o.run.screenshots[1].path, "dir/b:c.png") << "the first colon separates the time";
+	EXPECT_EQ(o.run.dump_vram_path, "v.bin");
+	EXPECT_EQ(o.run.max_time, 30 * machine::TicksPerSecond);
+	EXPECT_EQ(o.run.machine.io_ticks, 1259u) << "10 us to the nearest tick";
+	EXPECT_EQ(o.run.machine.dac_timing, machine::DacTiming::Frame);
 }
 
 TEST(Options, TimesMayHaveLeadingZeros)
@@ -37,13 +40,13 @@ TEST(Options, TimesMayHaveLeadingZeros)
 		"--record-to=0000002", "--screenshot", "00000002.5:a.png", "--keys", "Enter@00000002"});
 	ASSERT_EQ(r.error, "");
 	const Options& o = r.options;
-	EXPECT_EQ(o.headless.max_time, machine::TicksPerSecond);
-	EXPECT_EQ(o.headless.record.from, 3 * machine::TicksPerSecond / 2);
-	EXPECT_EQ(o.headless.record.to, 2 * machine::TicksPerSecond);
-	ASSERT_EQ(o.headless.screenshots.size(), 1u);
-	EXPECT_EQ(o.headless.screenshots[0].at, 5 * machine::TicksPerSecond / 2);
-	ASSERT_EQ(o.headless.keys.size(), 1u);
-	EXPECT_EQ(o.headless.keys[0].at, 2 * machine::TicksPerSecond);
+	EXPECT_EQ(o.run.max_time, machine::TicksPerSecond);
+	EXPECT_EQ(o.run.record.from, 3 * machine::TicksPerSecond / 2);
+	EXPECT_EQ(o.run.record.to, 2 * machine::TicksPerSecond);
+	ASSERT_EQ(o.run.screenshots.size(), 1u);
+	EXPECT_EQ(o.run.screenshots[0].at, 5 * machine::TicksPerSecond / 2);
+	ASSERT_EQ(o.run.keys.size(), 1u);
+	EXPECT_EQ(o.run.keys[0].at, 2 * machine::TicksPerSecond);
 }
 
 TEST(Options, DefaultsAreTheMachineOfThePeriodAndTenMinutes)
@@ -52,10 +55,9 @@ TEST(Options, DefaultsAreTheMachineOfThePeriodAndTenMinutes)
 	ASSERT_EQ(r.error, "");
 	EXPECT_EQ(r.options.action, Action::Run);
 	EXPECT_EQ(r.options.front_end, FrontEndChoice::Automatic);
-	EXPECT_EQ(r.options.headless.machine.io_ticks, machine::DefaultIoTicks);
-	EXPECT_EQ(r.options.headless.machine.dac_timing, machine::DacTiming::Beam);
-	EXPECT_EQ(r.options.window.machine.dac_timing, machine::DacTiming::Beam);
-	EXPECT_EQ(r.options.headless.max_time, 600 * machine::TicksPerSecond);
+	EXPECT_EQ(r.options.run.machine.io_ticks, machine::DefaultIoTicks);
+	EXPECT_EQ(r.options.run.machine.dac_timing, machine::DacTiming::Beam);
+	EXPECT_EQ(r.options.run.max_time, std::nullopt);
 }
 
 struct BadCase {
@@ -67,7 +69,8 @@ TEST(Options, MistakesGetOneClearLine)
 {
 	const BadCase cases[] = {
 		{{"--fast"}, "unknown option '--fast' (see --help)"},
-		{{"--keys"}, "--keys needs a value"},
+		{{"--keys"}, "--keys needs a value: --keys SCRIPT"},
+		{{"--scale", "--headless"}, "--scale needs a value: --scale N"},
 		{{"--keys", "Enter@x"}, "bad key script item 'Enter@x': 'x' is not a time in seconds"},
 		{{"--screenshot", "a.png"}, "--screenshot takes SECONDS:FILE, not 'a.png'"},
 		{{"--screenshot", "2:"}, "--screenshot takes SECONDS:FILE, not '2:'"},
@@ -95,7 +98,70 @@ TEST(Options, HelpAndVersion)
 {
 	EXPECT_EQ(parse({"--help"}).options.action, Action::Help);
 	EXPECT_EQ(parse({"--version"}).options.action, Action::Version);
-	EXPECT_NE(std::string_view(HelpText).find("--keys SCRIPT"), std::string_view::npos);
+	EXPECT_NE(help_text().find("--keys SCRIPT"), std::string::npos);
+}
+
+TEST(Options, FrontEndsAndWhatAppliesToThemAreCheckedBeforeAnythingRuns)
+{
+	const BadCase cases[] = {
+		{{"--terminal", "--window"}, "--terminal and --window name two front ends: give one"},
+		{{"--headless", "--headless", "--window"}, "--headless and --window name two front ends: give one"},
+		{{"--headless", "--scale", "2"}, "--scale does not apply to --headless: it works with --window"},
+		{{"--window", "--colors", "256"}, "--colors does not apply to --window: it works with --terminal"},
+		{{"--terminal", "--record", "a.gif"},
+			"--record does not apply to --terminal: it works with --headless or --window"},
+		{{"--save-keys", "k.txt", "--headless"},
+			"--save-keys does not apply to --headless: it works with --window or --terminal"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.error);
+		EXPECT_EQ(parse_options(c.arguments).error, c.error);
+	}
+	// Without a front end named, the one chosen at run time is checked.
+	const ParseResult automatic = parse({"--scale", "2"});
+	ASSERT_EQ(automatic.error, "");
+	EXPECT_EQ(check_front_end(automatic.options, FrontEndChoice::Window), "");
+	EXPECT_EQ(check_front_end(automatic.options, FrontEndChoice::Terminal),
+		"--scale does not apply to --terminal: it works with --window");
+	// What every front end can do is accepted by each.
+	for (const char* front_end : {"--headless", "--window", "--terminal"}) {
+		EXPECT_EQ(parse({front_end, "--keys", "x@1", "--trace", "t", "--screenshot", "1:s.png", "--dump-vram", "v",
+						  "--max-seconds", "9", "--io-us", "4"})
+					  .error,
+			"")
+			<< front_end;
+	}
+}
+
+// The README's option tables list exactly the options of --help, each with its value's form.
+TEST(Options, ReadmeListsEveryOptionAsHelpDoes)
+{
+	std::ifstream readme(README_PATH);
+	ASSERT_TRUE(readme) << README_PATH;
+	std::set<std::string> listed;
+	for (std::string line; std::getline(readme, line);) {
+		if (!line.starts_with("| `--")) {
+			continue;
+		}
+		const std::string cell = line.substr(2, line.find(" |", 2) - 2);
+		// "`--help`, `--version`": each name in backquotes; "\|" is a | inside a table.
+		for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+			const std::size_t close = cell.find('`', open + 1);
+			std::string form = cell.substr(open + 1, close - open - 1);
+			for (std::size_t bar; (bar = form.find("\\|")) != std::string::npos;) {
+				form.replace(bar, 2, "|");
+			}
+			listed.insert(form);
+			open = close + 1;
+		}
+	}
+	std::set<std::string> forms;
+	for (const OptionForm& form : option_forms()) {
+		const std::string text = std::string(form.name) + (form.value.empty() ? "" : " " + std::string(form.value));
+		forms.insert(text);
+		EXPECT_NE(help_text().find("  " + text + " "), std::string::npos) << text << " in --help";
+	}
+	EXPECT_EQ(listed, forms);
 }
 
 } // namespace

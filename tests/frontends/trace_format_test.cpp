@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "frontends/headless/trace_format.h"
+#include "frontends/common/trace_format.h"
 
-namespace headless {
+namespace frontends {
 namespace {
 
 // The documented line start, written the plain way.
@@ -102,4 +102,4 @@ TEST(TraceFormat, ConsoleTextIsEscapedByteByByte)
 }
 
 } // namespace
-} // namespace headless
+} // namespace frontends

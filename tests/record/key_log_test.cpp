@@ -12,7 +12,7 @@
 
 #include "frontends/common/key_log.h"
 #include "frontends/common/key_script.h"
-#include "frontends/headless/trace_writer.h"
+#include "frontends/common/trace_writer.h"
 #include "machine/machine.h"
 #include "run_process.h"
 #include "show/main.h"
@@ -139,7 +139,7 @@ TEST(SavedKeys, ALiveRunReplaysHeadlessEventForEvent)
 			machine::Machine live;
 			live.set_front_end(&typist);
 			std::FILE* trace = std::fopen((dir + "/live").c_str(), "w");
-			headless::TraceWriter writer(trace);
+			frontends::TraceWriter writer(trace);
 			live.add_observer(&writer);
 			const machine::RunResult result = live.run(show::main);
 			std::fclose(trace);

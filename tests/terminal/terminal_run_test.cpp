@@ -26,7 +26,7 @@ TEST(TerminalOptions, TerminalAndItsOptions)
 	EXPECT_EQ(parsed.options.terminal.colours, ColourChoice::Palette256);
 	EXPECT_TRUE(parsed.options.terminal.stats);
 	EXPECT_TRUE(parsed.options.terminal.full_redraw);
-	EXPECT_EQ(parsed.options.terminal.machine.io_ticks, 1259u);
+	EXPECT_EQ(parsed.options.run.machine.io_ticks, 1259u);
 	EXPECT_EQ(app::parse_options({"--colors=24bit"}).options.terminal.colours, ColourChoice::TrueColour);
 	EXPECT_EQ(app::parse_options({"--colors", "auto"}).options.terminal.colours, ColourChoice::Automatic);
 	EXPECT_EQ(app::parse_options({"--colors", "16"}).error, "--colors takes auto, 24bit or 256, not '16'");

@@ -14,11 +14,14 @@ class KeyLog {
 public:
 	// Types key into the machine now, and notes it if the log is on.
 	void type(machine::Machine& machine, const machine::KeyPress& key);
+	// The same for a key typed at an emulated time to come (a scripted one).
+	void type_at(machine::Machine& machine, const machine::KeyPress& key, machine::Ticks at);
 
 	void enable() { enabled_ = true; }
 	const std::vector<frontends::ScriptedKey>& keys() const { return keys_; }
 
-	// Writes the script to path, whole or not at all. Empty on success, else one line.
+	// Writes the script to path, whole or not at all, the keys in the order of their times
+	// (keys at one time in the order typed). Empty on success, else one line.
 	std::string save(const std::string& path) const;
 
 private:

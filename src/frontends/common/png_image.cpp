@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "frontends/common/seconds.h"
+
 namespace frontends {
 
 namespace {
@@ -17,6 +19,21 @@ void append(png_structp png, png_bytep data, png_size_t length)
 }
 
 void flush(png_structp) {}
+
+// The time a frame was shown at, in the file's text; nothing for an empty one. libpng copies
+// the text before this returns.
+void set_time(png_structp png, png_infop info, const std::string& seconds)
+{
+	if (seconds.empty()) {
+		return;
+	}
+	png_text text{};
+	text.compression = PNG_TEXT_COMPRESSION_NONE;
+	text.key = const_cast<png_charp>(TimeKeyword);
+	text.text = const_cast<png_charp>(seconds.c_str());
+	text.text_length = seconds.size();
+	png_set_text(png, info, &text, 1);
+}
 
 // The distinct colours of pixels, in the order they first appear, and each pixel's number
 // among them; false when there are more than 256.
@@ -59,9 +76,15 @@ bool index_colours(const std::uint32_t* pixels, std::size_t count, std::uint8_t*
 
 } // namespace
 
-std::string encode_indexed_png(int width, int height, const std::uint8_t* indices,
-	const machine::Rgb* palette, PixelAspect aspect)
+PixelAspect four_by_three(int width, int height)
 {
+	return {static_cast<std::uint32_t>(3 * width), static_cast<std::uint32_t>(4 * height)};
+}
+
+std::string encode_indexed_png(int width, int height, const std::uint8_t* indices,
+	const machine::Rgb* palette, PixelAspect aspect, std::optional<machine::Ticks> time)
+{
+	const std::string seconds = time ? format_seconds_exactly(*time) : std::string();
 	std::string out;
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
 	png_infop info = png_create_info_struct(png);
@@ -82,6 +105,7 @@ std::string encode_indexed_png(int width, int height, const std::uint8_t* indice
 	if (aspect.x != aspect.y) {
 		png_set_pHYs(png, info, aspect.x, aspect.y, PNG_RESOLUTION_UNKNOWN);
 	}
+	set_time(png, info, seconds);
 	png_write_info(png, info);
 	for (int y = 0; y < height; ++y) {
 		png_write_row(png, const_cast<png_bytep>(indices + static_cast<std::ptrdiff_t>(y) * width));
@@ -91,8 +115,10 @@ std::string encode_indexed_png(int width, int height, const std::uint8_t* indice
 	return out;
 }
 
-std::string encode_rgb_png(int width, int height, const std::uint8_t* rgb, PixelAspect aspect)
+std::string encode_rgb_png(
+	int width, int height, const std::uint8_t* rgb, PixelAspect aspect, std::optional<machine::Ticks> time)
 {
+	const std::string seconds = time ? format_seconds_exactly(*time) : std::string();
 	std::string out;
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
 	png_infop info = png_create_info_struct(png);
@@ -106,6 +132,7 @@ std::string encode_rgb_png(int width, int height, const std::uint8_t* rgb, Pixel
 	if (aspect.x != aspect.y) {
 		png_set_pHYs(png, info, aspect.x, aspect.y, PNG_RESOLUTION_UNKNOWN);
 	}
+	set_time(png, info, seconds);
 	png_write_info(png, info);
 	for (int y = 0; y < height; ++y) {
 		png_write_row(png, const_cast<png_bytep>(rgb + static_cast<std::ptrdiff_t>(y) * width * 3));
@@ -115,14 +142,15 @@ std::string encode_rgb_png(int width, int height, const std::uint8_t* rgb, Pixel
 	return out;
 }
 
-std::string encode_picture_png(int width, int height, const std::uint32_t* pixels, PixelAspect aspect)
+std::string encode_picture_png(
+	int width, int height, const std::uint32_t* pixels, PixelAspect aspect, std::optional<machine::Ticks> time)
 {
 	const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 	std::vector<std::uint8_t> indices(count);
 	std::vector<machine::Rgb> palette;
 	if (index_colours(pixels, count, indices.data(), palette)) {
 		palette.resize(256);
-		return encode_indexed_png(width, height, indices.data(), palette.data(), aspect);
+		return encode_indexed_png(width, height, indices.data(), palette.data(), aspect, time);
 	}
 	std::vector<std::uint8_t> rgb(count * 3);
 	for (std::size_t i = 0; i < count; ++i) {
@@ -130,7 +158,7 @@ std::string encode_picture_png(int width, int height, const std::uint32_t* pixel
 		rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
 		rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
 	}
-	return encode_rgb_png(width, height, rgb.data(), aspect);
+	return encode_rgb_png(width, height, rgb.data(), aspect, time);
 }
 
 std::string encode_frame_png(const machine::Frame& frame)
@@ -138,14 +166,18 @@ std::string encode_frame_png(const machine::Frame& frame)
 	if (frame.one_palette()) {
 		std::vector<std::uint8_t> indices(static_cast<std::size_t>(frame.width() * frame.height()));
 		machine::render_indices(frame, indices.data());
-		return encode_indexed_png(frame.width(), frame.height(), indices.data(), frame.colours.data());
+		return encode_screen_png(frame.width(), frame.height(), indices.data(), frame.colours.data(), frame.time);
 	}
 	const machine::PictureSize size = machine::exact_size(frame);
 	std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width * size.height));
 	machine::render_picture(frame, size.width, size.height, pixels.data());
-	// The picture fills a 4:3 screen: a pixel is (4/3) / (width/height) times as wide as tall.
-	const PixelAspect aspect{static_cast<std::uint32_t>(3 * size.width), static_cast<std::uint32_t>(4 * size.height)};
-	return encode_picture_png(size.width, size.height, pixels.data(), aspect);
+	return encode_picture_png(size.width, size.height, pixels.data(), four_by_three(size.width, size.height), frame.time);
+}
+
+std::string encode_screen_png(
+	int width, int height, const std::uint8_t* indices, const machine::Rgb* colours, machine::Ticks time)
+{
+	return encode_indexed_png(width, height, indices, colours, four_by_three(width, height), time);
 }
 
 } // namespace frontends

@@ -2,17 +2,11 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <memory>
 #include <optional>
 
 #include "frontends/common/escaped.h"
-#include "frontends/common/file_output.h"
-#include "frontends/common/png_image.h"
 #include "frontends/common/seconds.h"
-#include "frontends/headless/trace_writer.h"
+#include "frontends/common/session.h"
 #include "frontends/record/progress.h"
 #include "machine/exit_status.h"
 
@@ -20,15 +14,11 @@ namespace headless {
 
 namespace {
 
-constexpr int FrameBufferBytes = machine::GraphicsWidth * machine::GraphicsHeight;
-
 class HeadlessFrontEnd : public machine::FrontEnd {
 public:
-	HeadlessFrontEnd(const Options& options, std::FILE* out, std::FILE* err)
-		: options_(options), out_(out), err_(err), shots_(options.screenshots)
+	HeadlessFrontEnd(frontends::Session& session, std::FILE* out)
+		: session_(session), settings_(session.settings()), out_(out)
 	{
-		std::stable_sort(shots_.begin(), shots_.end(),
-			[](const Screenshot& a, const Screenshot& b) { return a.at < b.at; });
 	}
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override
@@ -36,19 +26,11 @@ public:
 		if (recorder_) {
 			recorder_->frame(frame);
 			if (progress_->due() && !recorder_->complete(frame.time)) {
-				progress_->update("recording " + frontends::escaped(options_.record.path) + ": " + frontends::format_seconds(frame.time)
+				progress_->update("recording " + frontends::escaped(settings_.record.path) + ": " + frontends::format_seconds(frame.time)
 					+ " s of the run");
 			}
 		}
-		const machine::Ticks next = machine::frame_start(frame.number + 1);
-		while (next_shot_ < shots_.size() && shots_[next_shot_].at < next) {
-			save(shots_[next_shot_].path, frame);
-			++next_shot_;
-		}
-		if (frame.time > options_.max_time && !machine.keys_queued()) {
-			machine.stop(exit_status::NoMoreKeys, "the run passed --max-seconds " + frontends::format_seconds(options_.max_time)
-				+ " with no keys left to type");
-		}
+		session_.frame(machine, frame);
 	}
 
 	void console(machine::Machine&, std::string_view bytes) override
@@ -59,33 +41,16 @@ public:
 
 	bool key_can_come(machine::Machine& machine, bool blocking) override
 	{
-		return !blocking && machine.now() <= options_.max_time;
+		return !blocking && machine.now() <= settings_.max_time.value_or(frontends::DefaultMaxTime);
 	}
-
-	// Screenshots asked for after the run ended.
-	void report_missing(machine::Ticks end)
-	{
-		for (; next_shot_ < shots_.size(); ++next_shot_) {
-			fail("no frame for " + frontends::escaped(shots_[next_shot_].path) + " at " + frontends::format_seconds(shots_[next_shot_].at)
-				+ " s: the run ended at " + frontends::format_seconds(end) + " s");
-		}
-	}
-
-	void fail(const std::string& message)
-	{
-		std::fprintf(err_, "palette-show: %s\n", message.c_str());
-		failed_ = true;
-	}
-
-	bool failed() const { return failed_; }
 
 	// Starts the recording --record asks for; false when its file cannot be written.
 	bool start_recording()
 	{
-		recorder_.emplace(options_.record);
-		progress_.emplace(err_, ::isatty(::fileno(err_)) != 0);
+		recorder_.emplace(settings_.record);
+		progress_.emplace(session_.err(), ::isatty(::fileno(session_.err())) != 0);
 		if (const std::string error = recorder_->open(); !error.empty()) {
-			fail(error);
+			session_.fail(error);
 			recorder_.reset();
 			return false;
 		}
@@ -98,122 +63,55 @@ public:
 		if (!recorder_) {
 			return;
 		}
+		const std::string path = frontends::escaped(settings_.record.path);
 		if (recorder_->clip().empty()) {
-			fail("nothing recorded to " + frontends::escaped(options_.record.path) + ": the run ended at " + frontends::format_seconds(end)
-				+ " s, before --record-from " + frontends::format_seconds(options_.record.from) + " s");
+			session_.fail("nothing recorded to " + path + ": the run ended at " + frontends::format_seconds(end)
+				+ " s, before --record-from " + frontends::format_seconds(settings_.record.from) + " s");
 			return;
 		}
 		const std::string error = recorder_->finish([&](std::uint64_t done, std::uint64_t total) {
 			if (progress_->due()) {
-				progress_->update("writing " + frontends::escaped(options_.record.path) + ": " + std::to_string(done * 100 / total) + "%");
+				progress_->update("writing " + path + ": " + std::to_string(done * 100 / total) + "%");
 			}
 		});
-		progress_->finish();
+		progress_->finish(error.empty() ? "writing " + path + ": 100%" : "");
 		if (!error.empty()) {
-			fail(error);
+			session_.fail(error);
+		} else {
+			session_.say(recorder_->summary());
 		}
 	}
 
 private:
-	void save(const std::string& path, const machine::Frame& frame)
-	{
-		const std::string error = frontends::write_file(path, frontends::encode_frame_png(frame));
-		if (!error.empty()) {
-			fail(error);
-		}
-	}
-
-	const Options& options_;
+	frontends::Session& session_;
+	const frontends::RunSettings& settings_;
 	std::FILE* out_;
-	std::FILE* err_;
-	std::vector<Screenshot> shots_;
-	std::size_t next_shot_ = 0;
-	bool failed_ = false;
 	std::optional<record::Recorder> recorder_;
 	std::optional<record::Progress> progress_;
 };
 
-// Keeps the frame buffer as it stands each time the program leaves mode 13h.
-class VramKeeper : public machine::Observer {
-public:
-	void mode_set(const machine::Machine& machine, std::uint16_t ax, bool done) override
-	{
-		if (done && machine.vga().mode == machine::VideoMode::Graphics && (ax & 0x7F) != 0x13) {
-			keep(machine);
-		}
-	}
-
-	void keep(const machine::Machine& machine)
-	{
-		std::memcpy(bytes_.data(), machine.vga().graphics(), bytes_.size());
-		kept_ = true;
-	}
-
-	bool kept() const { return kept_; }
-	std::string_view bytes() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
-
-private:
-	std::array<std::uint8_t, FrameBufferBytes> bytes_{};
-	bool kept_ = false;
-};
-
 } // namespace
 
-int run(const Options& options, machine::ProgramEntry program, std::FILE* out, std::FILE* err)
+int run(const Options& options, const machine::ProgramEntry& program, std::FILE* out, std::FILE* err)
 {
-	machine::Machine machine(options.machine);
-	HeadlessFrontEnd front_end(options, out, err);
-	machine.set_front_end(&front_end);
-
-	frontends::OutputFile trace_file;
-	std::unique_ptr<TraceWriter> trace;
-	if (!options.trace_path.empty()) {
-		if (const std::string error = trace_file.open(options.trace_path); !error.empty()) {
-			std::fprintf(err, "palette-show: %s\n", error.c_str());
-			return exit_status::HostFailure;
-		}
-		trace = std::make_unique<TraceWriter>(trace_file.stream());
-		machine.add_observer(trace.get());
+	frontends::RunSettings settings = options;
+	if (!settings.max_time) {
+		settings.max_time = frontends::DefaultMaxTime;
 	}
-	if (!options.record.path.empty() && !front_end.start_recording()) {
+	machine::Machine machine(settings.machine);
+	frontends::Session session(settings, err);
+	HeadlessFrontEnd front_end(session, out);
+	machine.set_front_end(&front_end);
+	if (!session.start(machine)) {
 		return exit_status::HostFailure;
 	}
-	VramKeeper vram;
-	if (!options.dump_vram_path.empty()) {
-		machine.add_observer(&vram);
+	if (!settings.record.path.empty() && !front_end.start_recording()) {
+		return exit_status::HostFailure;
 	}
-	for (const frontends::ScriptedKey& key : options.keys) {
-		machine.type_key(key.key, key.at);
-	}
-
 	const machine::RunResult result = machine.run(program);
-	int status = result.status;
-	if (!result.message.empty()) {
-		std::fprintf(err, "palette-show: %s\n", result.message.c_str());
-	}
-
-	front_end.report_missing(result.time);
+	session.report_end(result);
 	front_end.finish_recording(result.time);
-	if (trace_file.is_open()) {
-		if (const std::string error = trace_file.commit(); !error.empty()) {
-			front_end.fail(error);
-		}
-	}
-	if (!options.dump_vram_path.empty()) {
-		if (machine.vga().mode == machine::VideoMode::Graphics) {
-			vram.keep(machine);
-		}
-		if (!vram.kept()) {
-			front_end.fail("nothing written to " + frontends::escaped(options.dump_vram_path) + ": the program never left mode 13h");
-		} else if (const std::string error = frontends::write_file(options.dump_vram_path, vram.bytes());
-				   !error.empty()) {
-			front_end.fail(error);
-		}
-	}
-	if (front_end.failed() && result.reason == machine::EndReason::Returned) {
-		status = exit_status::HostFailure;
-	}
-	return status;
+	return session.finish(machine, result);
 }
 
 } // namespace headless

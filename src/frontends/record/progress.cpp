@@ -20,9 +20,13 @@ bool Progress::due() const
 
 void Progress::update(const std::string& text)
 {
-	if (!due()) {
-		return;
+	if (due()) {
+		show(text);
 	}
+}
+
+void Progress::show(const std::string& text)
+{
 	last_ = Clock::now();
 	shown_ = true;
 	if (!terminal_) {
@@ -36,8 +40,11 @@ void Progress::update(const std::string& text)
 	std::fflush(err_);
 }
 
-void Progress::finish()
+void Progress::finish(const std::string& last)
 {
+	if (shown_ && !last.empty()) {
+		show(last);
+	}
 	if (shown_ && terminal_) {
 		std::fputc('\n', err_);
 	}

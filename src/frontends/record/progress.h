@@ -17,11 +17,14 @@ public:
 	bool due() const;
 	// The work stands at text (one line, no newline); shown when due.
 	void update(const std::string& text);
-	// The work is over: a line left on a terminal is ended.
-	void finish();
+	// The work is over: a line left on a terminal is ended. With last, a line shown before
+	// is followed at once by last (the work's "100%"), so the figures end where the work did.
+	void finish(const std::string& last = {});
 
 private:
 	using Clock = std::chrono::steady_clock;
+
+	void show(const std::string& text);
 
 	std::FILE* err_;
 	bool terminal_;

@@ -42,7 +42,8 @@ bool available()
 	return ::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0;
 }
 
-int run(const Options& options, machine::ProgramEntry program, std::FILE* err)
+int run(const frontends::RunSettings& settings, const Options& options, const machine::ProgramEntry& program,
+	std::FILE* err)
 {
 	std::string error;
 	std::unique_ptr<TerminalSession> session = TerminalSession::open(STDIN_FILENO, STDOUT_FILENO, error);
@@ -53,25 +54,26 @@ int run(const Options& options, machine::ProgramEntry program, std::FILE* err)
 	}
 	// Neither terminfo nor tmux's answer goes through the terminal: asking in raw mode is fine.
 	const ColourMode mode = choose_colour_mode(gather_colour_facts(options.colours));
-	machine::Machine machine(options.machine);
+	machine::Machine machine(settings.machine);
+	frontends::Session host(settings, err);
 	frontends::SteadyTimeSource time;
-	TerminalFrontEnd front_end(*session, options, mode, time);
+	TerminalFrontEnd front_end(*session, host, options, mode, time);
 	machine.set_front_end(&front_end);
+	host.hold_messages();
+	if (!host.start(machine)) {
+		session.reset();
+		host.release_messages();
+		return exit_status::HostFailure;
+	}
 	const machine::RunResult result = machine.run(program);
 	session.reset();
+	host.release_messages();
 
-	if (!result.message.empty()) {
-		std::fprintf(err, "palette-show: %s\n", result.message.c_str());
-	}
+	host.report_end(result);
 	if (options.stats) {
 		print_stats(err, front_end);
 	}
-	if (!options.save_keys_path.empty()) {
-		if (const std::string saved = front_end.key_log().save(options.save_keys_path); !saved.empty()) {
-			std::fprintf(err, "palette-show: %s\n", saved.c_str());
-		}
-	}
-	return result.status;
+	return host.finish(machine, result);
 }
 
 } // namespace terminal

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "frontends/common/run_settings.h"
 #include "frontends/terminal/colours.h"
 #include "machine/machine.h"
 
@@ -16,9 +17,6 @@ struct Options {
 	bool full_redraw = false;
 	// At the end, print to standard error how many frames went out and how many bytes they took.
 	bool stats = false;
-	// Where to save the keys pressed, as a key script; empty: nowhere.
-	std::string save_keys_path;
-	machine::Config machine;
 };
 
 // Standard input and standard output are both terminals.
@@ -26,6 +24,7 @@ bool available();
 
 // Runs program on a new machine shown in the terminal of standard input and output, and
 // returns the process's exit status. Messages go to err once the terminal is put back.
-int run(const Options& options, machine::ProgramEntry program, std::FILE* err);
+int run(const frontends::RunSettings& settings, const Options& options, const machine::ProgramEntry& program,
+	std::FILE* err);
 
 } // namespace terminal

@@ -49,14 +49,11 @@ bool FrameRateWatch::too_slow(bool drawn, std::int64_t now_ns)
 	return slow;
 }
 
-TerminalFrontEnd::TerminalFrontEnd(TerminalSession& session, const Options& options, ColourMode mode,
-	frontends::TimeSource& time)
-	: session_(session), options_(options), mode_(mode), time_(time), pacer_(time, MaxLagNs),
-	  encoder_(EncoderOptions{!options.full_redraw, false}), size_(session.size())
+TerminalFrontEnd::TerminalFrontEnd(TerminalSession& session, frontends::Session& host, const Options& options,
+	ColourMode mode, frontends::TimeSource& time)
+	: session_(session), host_(host), options_(options), mode_(mode), time_(time), pacer_(time, MaxLagNs),
+	  encoder_(EncoderOptions{!options.full_redraw, false}), size_(session.size()), key_log_(host.key_log())
 {
-	if (!options.save_keys_path.empty()) {
-		key_log_.enable();
-	}
 }
 
 void TerminalFrontEnd::frame(machine::Machine& machine, const machine::Frame& frame)
@@ -69,6 +66,7 @@ void TerminalFrontEnd::frame(machine::Machine& machine, const machine::Frame& fr
 	if (!handle_signals(machine)) {
 		return;
 	}
+	host_.frame(machine, frame);
 	if (!on_time) {
 		count(frame, false, 0);
 		return;

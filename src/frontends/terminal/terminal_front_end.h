@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontends/common/key_log.h"
+#include "frontends/common/session.h"
 #include "frontends/common/pacer.h"
 #include "frontends/terminal/colours.h"
 #include "frontends/terminal/input_decoder.h"
@@ -53,15 +54,13 @@ struct FrameCounts {
 
 class TerminalFrontEnd : public machine::FrontEnd {
 public:
-	TerminalFrontEnd(TerminalSession& session, const Options& options, ColourMode mode,
+	TerminalFrontEnd(TerminalSession& session, frontends::Session& host, const Options& options, ColourMode mode,
 		frontends::TimeSource& time);
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override;
 	bool key_can_come(machine::Machine& /*machine*/, bool /*blocking*/) override { return true; }
 
 	const FrameCounts& counts() const { return counts_; }
-	// The keys typed, for --save-keys.
-	const frontends::KeyLog& key_log() const { return key_log_; }
 	ColourMode colour_mode() const { return mode_; }
 	Size size() const { return size_; }
 
@@ -74,6 +73,7 @@ private:
 	void count(const machine::Frame& frame, bool drawn, std::size_t bytes);
 
 	TerminalSession& session_;
+	frontends::Session& host_;
 	const Options& options_;
 	ColourMode mode_;
 	frontends::TimeSource& time_;
@@ -88,7 +88,7 @@ private:
 	std::vector<Cell> cells_;
 	std::string out_;
 	FrameCounts counts_;
-	frontends::KeyLog key_log_;
+	frontends::KeyLog& key_log_;
 	std::int64_t last_graphics_ns_ = -1;
 };
 

@@ -8,6 +8,7 @@
 #include "frontends/common/escaped.h"
 #include "frontends/common/file_output.h"
 #include "frontends/common/png_image.h"
+#include "frontends/common/seconds.h"
 
 namespace window {
 
@@ -40,13 +41,6 @@ std::string free_base(const std::string& directory)
 	return {};
 }
 
-// The picture fills a 4:3 screen: a pixel is (4/3) / (width/height) times as wide as tall,
-// recorded as pixels per unit in x and y (320 x 200: 6 : 5, pixels 1.2 times as tall as wide).
-frontends::PixelAspect screen_aspect(int width, int height)
-{
-	return {static_cast<std::uint32_t>(3 * width), static_cast<std::uint32_t>(4 * height)};
-}
-
 // Each pixel of the copy takes the picture's pixel under it.
 template <class Pixel>
 std::vector<Pixel> four_by_three(int width, int height, const Pixel* picture)
@@ -61,42 +55,45 @@ std::vector<Pixel> four_by_three(int width, int height, const Pixel* picture)
 	return copy;
 }
 
-std::string write_pair(const std::string& base, const std::string& picture, const std::string& copy)
+std::string write_pair(const std::string& base, const std::string& picture, const std::string& copy, machine::Ticks time)
 {
+	const std::string at = " at " + frontends::format_seconds_exactly(time) + " s";
 	std::string error = frontends::write_file(base + ".png", picture);
 	if (!error.empty()) {
 		return "no screenshot: " + error;
 	}
 	error = frontends::write_file(base + "-4x3.png", copy);
 	if (!error.empty()) {
-		return "screenshot " + frontends::escaped(base) + ".png written, but not its copy: " + error;
+		return "screenshot " + frontends::escaped(base) + ".png" + at + " written, but not its copy: " + error;
 	}
-	return "screenshot " + frontends::escaped(base) + ".png and " + frontends::escaped(base) + "-4x3.png";
+	return "screenshot " + frontends::escaped(base) + ".png and " + frontends::escaped(base) + "-4x3.png" + at;
 }
 
 } // namespace
 
 std::string write_screenshot(const std::string& directory, int width, int height, const std::uint8_t* indices,
-	const machine::Rgb* colours)
+	const machine::Rgb* colours, machine::Ticks time)
 {
 	const std::string base = free_base(directory);
 	if (base.empty()) {
 		return "no screenshot: " + frontends::escaped(directory) + " has no free palette-show-NNNN name left";
 	}
 	const auto copy = four_by_three(width, height, indices);
-	return write_pair(base, frontends::encode_indexed_png(width, height, indices, colours, screen_aspect(width, height)),
-		frontends::encode_indexed_png(CopyWidth, CopyHeight, copy.data(), colours));
+	return write_pair(base, frontends::encode_screen_png(width, height, indices, colours, time),
+		frontends::encode_indexed_png(CopyWidth, CopyHeight, copy.data(), colours), time);
 }
 
-std::string write_screenshot(const std::string& directory, int width, int height, const std::uint32_t* pixels)
+std::string write_screenshot(
+	const std::string& directory, int width, int height, const std::uint32_t* pixels, machine::Ticks time)
 {
 	const std::string base = free_base(directory);
 	if (base.empty()) {
 		return "no screenshot: " + frontends::escaped(directory) + " has no free palette-show-NNNN name left";
 	}
 	const auto copy = four_by_three(width, height, pixels);
-	return write_pair(base, frontends::encode_picture_png(width, height, pixels, screen_aspect(width, height)),
-		frontends::encode_picture_png(CopyWidth, CopyHeight, copy.data()));
+	return write_pair(base,
+		frontends::encode_picture_png(width, height, pixels, frontends::four_by_three(width, height), time),
+		frontends::encode_picture_png(CopyWidth, CopyHeight, copy.data()), time);
 }
 
 } // namespace window

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/clock.h"
 #include "machine/vga/dac.h"
 
 namespace window {
@@ -14,9 +15,10 @@ namespace window {
 // number free for both. Returns the line to tell the user: the files written, or the error.
 // The picture as indices through 256 colours: indexed PNGs.
 std::string write_screenshot(const std::string& directory, int width, int height, const std::uint8_t* indices,
-	const machine::Rgb* colours);
+	const machine::Rgb* colours, machine::Ticks time);
 // A picture whose colours changed under the beam, as colours (0xFFRRGGBB): indexed PNGs when
 // it shows at most 256 colours, else 24-bit.
-std::string write_screenshot(const std::string& directory, int width, int height, const std::uint32_t* pixels);
+std::string write_screenshot(
+	const std::string& directory, int width, int height, const std::uint32_t* pixels, machine::Ticks time);
 
 } // namespace window

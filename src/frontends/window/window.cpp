@@ -19,6 +19,7 @@
 #include "frontends/common/last_picture.h"
 #include "frontends/common/cp437.h"
 #include "frontends/common/pacer.h"
+#include "frontends/common/session.h"
 #include "frontends/record/recorder.h"
 #include "frontends/window/gpu_probe.h"
 #include "frontends/window/keymap.h"
@@ -72,11 +73,10 @@ struct Written {
 
 class WindowFrontEnd : public machine::FrontEnd {
 public:
-	explicit WindowFrontEnd(const Options& options) : options_(options), pacer_(time_)
+	WindowFrontEnd(frontends::Session& session, const Options& options)
+		: session_(session), record_(session.settings().record), options_(options), key_log_(session.key_log()),
+		  pacer_(time_)
 	{
-		if (!options.save_keys_path.empty()) {
-			key_log_.enable();
-		}
 	}
 
 	~WindowFrontEnd() override
@@ -133,14 +133,14 @@ public:
 		SDL_SetWindowMinimumSize(window_, 160, 120);
 		SDL_StartTextInput();
 		print_console_ = ::isatty(STDOUT_FILENO) == 0;
-		if (!options_.record.path.empty()) {
+		if (!record_.path.empty()) {
 			start_recording();
 		}
 		return {};
 	}
 
-	// The run is over: the recording running is written, every recording still being written
-	// is waited for, and the keys pressed are saved; failures go to standard error.
+	// The run is over: the recording running is written, and every recording still being
+	// written is waited for; failures go to standard error.
 	void finish()
 	{
 		stop_recording();
@@ -148,11 +148,6 @@ public:
 			report(writing.get());
 		}
 		writing_.clear();
-		if (!options_.save_keys_path.empty()) {
-			if (const std::string error = key_log_.save(options_.save_keys_path); !error.empty()) {
-				std::fprintf(stderr, "palette-show: %s\n", error.c_str());
-			}
-		}
 	}
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override
@@ -174,6 +169,8 @@ public:
 		}
 		record(frame);
 		keep(frame);
+		last_frame_time_ = frame.time;
+		session_.frame(machine, frame);
 		// A frame more than a frame late is skipped, unless nothing has been shown for long.
 		if (on_time || frame.time - last_shown_time_ > machine::TicksPerSecond / 10) {
 			if (dirty_) {
@@ -262,21 +259,36 @@ private:
 	{
 		const auto modifiers = static_cast<std::uint16_t>(key.mod);
 		pending_scan_ = 0;
+		if (host_key(key, modifiers)) {
+			suppress_text_ = true;
+			return;
+		}
 		if (paused_) {
 			// The BIOS ends a pause at the next key and keeps it for itself.
 			if (!is_modifier(key.scancode)) {
-				paused_ = false;
+				set_paused(false);
 				suppress_text_ = true;
 			}
 			return;
 		}
 		suppress_text_ = false;
-		// Keys of the host, never the program's.
+		if (gives_text(key.scancode, modifiers)) {
+			pending_scan_ = pc_scan_code(key.scancode);
+			return;
+		}
+		if (const auto press = key_press(key.scancode, key.sym, modifiers)) {
+			key_log_.type(machine, *press);
+		}
+	}
+
+	// Keys of the host, never the program's, paused or not. True when key was one.
+	bool host_key(const SDL_Keysym& key, std::uint16_t modifiers)
+	{
 		if (key.scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT) != 0) {
 			const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 			SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 			dirty_ = true;
-			return;
+			return true;
 		}
 		// Shift+Print Screen is still Print Screen to a PC's BIOS, which stores no key for it.
 		if (key.scancode == SDL_SCANCODE_PRINTSCREEN && (modifiers & KMOD_SHIFT) != 0) {
@@ -285,29 +297,30 @@ private:
 			} else {
 				start_recording();
 			}
-			return;
+			return true;
 		}
 		if (key.scancode == SDL_SCANCODE_PRINTSCREEN) {
 			save_screenshot();
-			return;
+			return true;
 		}
+		// Pause again ends the pause, as well as a key meant for the PC.
 		if (key.scancode == SDL_SCANCODE_PAUSE && (modifiers & KMOD_CTRL) == 0) {
-			paused_ = true;
-			return;
+			set_paused(!paused_);
+			return true;
 		}
 		// Scroll Lock only lights a lamp on a PC; here it runs the PC four times as fast.
 		if (key.scancode == SDL_SCANCODE_SCROLLLOCK) {
 			pacer_.set_speed(pacer_.speed() == 1 ? FastForward : 1);
 			update_title();
-			return;
+			return true;
 		}
-		if (gives_text(key.scancode, modifiers)) {
-			pending_scan_ = pc_scan_code(key.scancode);
-			return;
-		}
-		if (const auto press = key_press(key.scancode, key.sym, modifiers)) {
-			key_log_.type(machine, *press);
-		}
+		return false;
+	}
+
+	void set_paused(bool on)
+	{
+		paused_ = on;
+		update_title();
 	}
 
 	void text_input(machine::Machine& machine, const char* utf8)
@@ -535,10 +548,10 @@ private:
 	{
 		for (;;) {
 			++recordings_;
-			const std::string path = options_.record.path.empty()
+			const std::string path = record_.path.empty()
 				? options_.screenshot_directory + "/palette-show-" + four_digits(recordings_) + ".gif"
-				: numbered(options_.record.path, recordings_);
-			if ((recordings_ == 1 && !options_.record.path.empty()) || !exists(path) || recordings_ >= 9999) {
+				: numbered(record_.path, recordings_);
+			if ((recordings_ == 1 && !record_.path.empty()) || !exists(path) || recordings_ >= 9999) {
 				return path;
 			}
 		}
@@ -553,12 +566,12 @@ private:
 
 	void start_recording()
 	{
-		record::Settings settings = options_.record;
+		record::Settings settings = record_;
 		const bool first = recordings_ == 0;
 		settings.path = next_recording_path();
 		// Only --record's own recording keeps to --record-from and --record-to; the key's
 		// recordings start and stop with the key.
-		if (!first || options_.record.path.empty()) {
+		if (!first || record_.path.empty()) {
 			settings.from = 0;
 			settings.to = record::NoEnd;
 		}
@@ -620,6 +633,9 @@ private:
 	void update_title()
 	{
 		std::string title = "palette-show";
+		if (paused_) {
+			title += " (paused)";
+		}
 		if (pacer_.speed() != 1) {
 			title += " (fast forward)";
 		}
@@ -638,12 +654,16 @@ private:
 		}
 		const std::string result = shown_exact_
 			? write_screenshot(options_.screenshot_directory, exact_size_.width, exact_size_.height,
-				  shown_exact_pixels_.data())
-			: write_screenshot(options_.screenshot_directory, shown_w_, shown_h_, shown_indices_.data(), colours_.data());
+				  shown_exact_pixels_.data(), last_frame_time_)
+			: write_screenshot(options_.screenshot_directory, shown_w_, shown_h_, shown_indices_.data(), colours_.data(),
+				  last_frame_time_);
 		std::fprintf(stderr, "palette-show: %s\n", result.c_str());
 	}
 
+	frontends::Session& session_;
+	const record::Settings& record_;
 	const Options& options_;
+	frontends::KeyLog& key_log_;
 	frontends::SteadyTimeSource time_;
 	frontends::Pacer pacer_;
 	SDL_Window* window_ = nullptr;
@@ -666,7 +686,6 @@ private:
 	std::array<machine::Rgb, 256> colours_{};
 	std::array<std::uint32_t, 256> argb_{};
 	SharpScaler scaler_;
-	frontends::KeyLog key_log_;
 	std::optional<record::Recorder> recording_;
 	std::vector<std::future<Written>> writing_;
 	int recordings_ = 0;
@@ -674,6 +693,7 @@ private:
 	SDL_Surface* last_surface_ = nullptr;
 	Rect last_picture_;
 	machine::Ticks last_shown_time_ = 0;
+	machine::Ticks last_frame_time_ = 0;
 	bool dirty_ = false;
 	bool paused_ = false;
 	bool closed_ = false;
@@ -695,10 +715,11 @@ bool display_available()
 	return false;
 }
 
-Outcome run(const Options& options, machine::ProgramEntry program)
+Outcome run(const frontends::RunSettings& settings, const Options& options, const machine::ProgramEntry& program)
 {
 	Outcome outcome;
-	WindowFrontEnd front_end(options);
+	frontends::Session session(settings, stderr);
+	WindowFrontEnd front_end(session, options);
 	outcome.error = front_end.open();
 	if (!outcome.error.empty()) {
 		return outcome;
@@ -707,14 +728,16 @@ Outcome run(const Options& options, machine::ProgramEntry program)
 	std::signal(SIGINT, note_signal);
 	std::signal(SIGTERM, note_signal);
 	std::signal(SIGHUP, note_signal);
-	machine::Machine machine(options.machine);
+	machine::Machine machine(settings.machine);
 	machine.set_front_end(&front_end);
-	const machine::RunResult result = machine.run(program);
-	if (!result.message.empty() && result.reason != machine::EndReason::Stopped) {
-		std::fprintf(stderr, "palette-show: %s\n", result.message.c_str());
+	if (!session.start(machine)) {
+		outcome.status = exit_status::HostFailure;
+		return outcome;
 	}
+	const machine::RunResult result = machine.run(program);
+	session.report_end(result);
 	front_end.finish();
-	outcome.status = result.status;
+	outcome.status = session.finish(machine, result);
 	return outcome;
 }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frontends/record/recorder.h"
+#include "frontends/common/run_settings.h"
 #include "machine/machine.h"
 
 namespace window {
@@ -13,11 +13,6 @@ struct Options {
 	int scale = 0;              // a fixed scale of the monitor size; 0 fits the window
 	bool fullscreen = false;
 	std::string screenshot_directory = ".";
-	// Recording from the start to record.path; the recording key starts and stops others.
-	record::Settings record;
-	// Where to save the keys pressed, as a key script; empty: nowhere.
-	std::string save_keys_path;
-	machine::Config machine;
 };
 
 // Whether there is a display to open a window on.
@@ -30,7 +25,8 @@ struct Outcome {
 };
 
 // Runs program on a new machine in a window until it ends, the window is closed, or SIGINT,
-// SIGTERM or SIGHUP arrives (status 130, 143 or 129).
-Outcome run(const Options& options, machine::ProgramEntry program);
+// SIGTERM or SIGHUP arrives (status 130, 143 or 129). settings.record is recorded from the
+// start; the recording key starts and stops others.
+Outcome run(const frontends::RunSettings& settings, const Options& options, const machine::ProgramEntry& program);
 
 } // namespace window

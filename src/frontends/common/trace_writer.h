@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "frontends/headless/trace_format.h"
+#include "frontends/common/trace_format.h"
 #include "machine/observer.h"
 
-namespace headless {
+namespace frontends {
 
 class TraceWriter : public machine::Observer {
 public:
@@ -37,4 +37,4 @@ private:
 	TraceFormat format_;
 };
 
-} // namespace headless
+} // namespace frontends

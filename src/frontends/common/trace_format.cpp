@@ -1,10 +1,10 @@
-#include "frontends/headless/trace_format.h"
+#include "frontends/common/trace_format.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-namespace headless {
+namespace frontends {
 
 namespace {
 
@@ -217,4 +217,4 @@ void TraceFormat::exit(machine::Ticks t, int status)
 	commit(put(at, "}\n"));
 }
 
-} // namespace headless
+} // namespace frontends

@@ -1,8 +1,8 @@
-#include "frontends/headless/trace_writer.h"
+#include "frontends/common/trace_writer.h"
 
 #include "machine/machine.h"
 
-namespace headless {
+namespace frontends {
 
 namespace {
 constexpr std::size_t WriteAt = std::size_t{1} << 20;
@@ -84,4 +84,4 @@ void TraceWriter::exit(machine::Ticks t, int status)
 	flush();
 }
 
-} // namespace headless
+} // namespace frontends

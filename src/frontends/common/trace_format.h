@@ -12,7 +12,7 @@
 #include "machine/clock.h"
 #include "machine/vga/dac.h"
 
-namespace headless {
+namespace frontends {
 
 class TraceFormat {
 public:
@@ -47,4 +47,4 @@ private:
 	std::size_t used_ = 0;
 };
 
-} // namespace headless
+} // namespace frontends

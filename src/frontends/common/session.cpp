@@ -1,0 +1,172 @@
+#include "frontends/common/session.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "frontends/common/escaped.h"
+#include "frontends/common/file_output.h"
+#include "frontends/common/png_image.h"
+#include "frontends/common/seconds.h"
+#include "frontends/common/trace_writer.h"
+#include "machine/exit_status.h"
+
+namespace frontends {
+
+namespace {
+constexpr std::size_t FrameBufferBytes = machine::GraphicsWidth * machine::GraphicsHeight;
+} // namespace
+
+// Keeps the frame buffer as it stands each time the program leaves mode 13h.
+class Session::VramKeeper : public machine::Observer {
+public:
+	void mode_set(const machine::Machine& machine, std::uint16_t ax, bool done) override
+	{
+		if (done && machine.vga().mode == machine::VideoMode::Graphics && (ax & 0x7F) != 0x13) {
+			keep(machine);
+		}
+	}
+
+	void keep(const machine::Machine& machine)
+	{
+		std::memcpy(bytes_.data(), machine.vga().graphics(), bytes_.size());
+		kept_ = true;
+	}
+
+	bool kept() const { return kept_; }
+	std::string_view bytes() const { return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}; }
+
+private:
+	std::array<std::uint8_t, FrameBufferBytes> bytes_{};
+	bool kept_ = false;
+};
+
+Session::Session(const RunSettings& settings, std::FILE* err)
+	: settings_(settings), err_(err), shots_(settings.screenshots)
+{
+	std::stable_sort(
+		shots_.begin(), shots_.end(), [](const Screenshot& a, const Screenshot& b) { return a.at < b.at; });
+	if (!settings.save_keys_path.empty()) {
+		key_log_.enable();
+	}
+}
+
+Session::~Session() = default;
+
+bool Session::start(machine::Machine& machine)
+{
+	if (!settings_.trace_path.empty()) {
+		if (const std::string error = trace_file_.open(settings_.trace_path); !error.empty()) {
+			fail(error);
+			return false;
+		}
+		trace_ = std::make_unique<TraceWriter>(trace_file_.stream());
+		machine.add_observer(trace_.get());
+	}
+	if (!settings_.dump_vram_path.empty()) {
+		vram_ = std::make_unique<VramKeeper>();
+		machine.add_observer(vram_.get());
+	}
+	for (const ScriptedKey& key : settings_.keys) {
+		key_log_.type_at(machine, key.key, key.at);
+	}
+	return true;
+}
+
+bool Session::past_time_limit(const machine::Machine& machine) const
+{
+	return settings_.max_time && machine.now() > *settings_.max_time && !machine.keys_queued();
+}
+
+void Session::frame(machine::Machine& machine, const machine::Frame& frame)
+{
+	const machine::Ticks next = machine::frame_start(frame.number + 1);
+	while (next_shot_ < shots_.size() && shots_[next_shot_].at < next) {
+		const std::string error = write_file(shots_[next_shot_].path, encode_frame_png(frame));
+		if (!error.empty()) {
+			fail(error);
+		}
+		++next_shot_;
+	}
+	if (settings_.max_time && frame.time > *settings_.max_time && !machine.keys_queued()) {
+		machine.stop(exit_status::NoMoreKeys,
+			"the run passed --max-seconds " + format_seconds(*settings_.max_time) + " with no keys left to type");
+	}
+}
+
+void Session::fail(const std::string& message)
+{
+	say(message);
+	failed_ = true;
+}
+
+void Session::say(const std::string& message)
+{
+	if (holding_) {
+		held_.push_back(message);
+		return;
+	}
+	std::fprintf(err_, "palette-show: %s\n", message.c_str());
+}
+
+void Session::release_messages()
+{
+	holding_ = false;
+	for (const std::string& message : held_) {
+		say(message);
+	}
+	held_.clear();
+}
+
+void Session::report_end(const machine::RunResult& result)
+{
+	if (!result.message.empty()) {
+		std::string message = result.message;
+		if (result.reason == machine::EndReason::NoMoreKeys && settings_.keys.empty()) {
+			message += "; --keys gives it keys to read, e.g. --keys \"Enter@1 Space@3 Space@5 x@8\"";
+		}
+		say(message);
+	}
+	for (; next_shot_ < shots_.size(); ++next_shot_) {
+		fail("no frame for " + escaped(shots_[next_shot_].path) + " at " + format_seconds(shots_[next_shot_].at)
+			+ " s: the run ended at " + format_seconds(result.time) + " s");
+	}
+}
+
+int Session::finish(machine::Machine& machine, const machine::RunResult& result)
+{
+	if (trace_file_.is_open()) {
+		trace_->flush();
+		if (const std::string error = trace_file_.commit(); !error.empty()) {
+			fail(error);
+		}
+	}
+	if (vram_) {
+		if (machine.vga().mode == machine::VideoMode::Graphics) {
+			vram_->keep(machine);
+		}
+		if (!vram_->kept()) {
+			fail("nothing written to " + escaped(settings_.dump_vram_path) + ": the program never left mode 13h");
+		} else if (const std::string error = write_file(settings_.dump_vram_path, vram_->bytes());
+				   !error.empty()) {
+			fail(error);
+		}
+	}
+	if (!settings_.save_keys_path.empty()) {
+		if (const std::string error = key_log_.save(settings_.save_keys_path); !error.empty()) {
+			fail(error);
+		}
+	}
+	return exit_status_of(result, failed_);
+}
+
+int exit_status_of(const machine::RunResult& result, bool host_failed)
+{
+	if (host_failed && result.reason == machine::EndReason::Returned) {
+		return exit_status::HostFailure;
+	}
+	return result.status;
+}
+
+} // namespace frontends
