@@ -401,12 +401,12 @@ private:
 		}
 		shown_exact_ = true;
 		exact_size_ = size;
-		shown_exact_pixels_ = exact_;
+		std::swap(shown_exact_pixels_, exact_);
 		dirty_ = true;
 		if (renderer_ == nullptr || !texture_of(size.width, size.height)) {
 			return;
 		}
-		SDL_UpdateTexture(source_, nullptr, exact_.data(), size.width * 4);
+		SDL_UpdateTexture(source_, nullptr, shown_exact_pixels_.data(), size.width * 4);
 	}
 
 	// The streaming texture at w x h; false if it cannot be made.

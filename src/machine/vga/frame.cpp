@@ -163,6 +163,44 @@ private:
 	std::uint8_t mask_;
 };
 
+// out[i] = table[in[i]]: eight indices in one load, then eight independent lookups, which
+// keeps the table's loads in flight together.
+void look_up(const std::uint8_t* in, int count, const std::uint32_t* table, std::uint32_t* out)
+{
+	int i = 0;
+	for (; i + 8 <= count; i += 8) {
+		std::uint64_t v;
+		std::memcpy(&v, in + i, sizeof v);
+		for (int k = 0; k < 8; ++k) {
+			out[i + k] = table[(v >> (8 * k)) & 0xFF];
+		}
+	}
+	for (; i < count; ++i) {
+		out[i] = table[in[i]];
+	}
+}
+
+// out[2i] = out[2i + 1] = table[in[i]], each colour stored as one pair.
+void look_up_doubled(const std::uint8_t* in, int count, const std::uint32_t* table, std::uint32_t* out)
+{
+	const auto pair = [&](int i, std::uint8_t index) {
+		const std::uint64_t colour = table[index];
+		const std::uint64_t both = colour | colour << 32;
+		std::memcpy(out + 2 * i, &both, sizeof both);
+	};
+	int i = 0;
+	for (; i + 8 <= count; i += 8) {
+		std::uint64_t v;
+		std::memcpy(&v, in + i, sizeof v);
+		for (int k = 0; k < 8; ++k) {
+			pair(i + k, static_cast<std::uint8_t>(v >> (8 * k)));
+		}
+	}
+	for (; i < count; ++i) {
+		pair(i, in[i]);
+	}
+}
+
 } // namespace
 
 struct BeamColours::State {
@@ -234,13 +272,20 @@ void render_picture(const Frame& frame, int width, int height, std::uint32_t* ou
 
 	const auto span = [&](const std::uint8_t* row, std::uint32_t* to, int from, int until) {
 		const std::uint32_t* table = colours.table();
+		if (from >= until) {
+			return;
+		}
 		if (one_to_one) {
-			for (int x = from; x < until; ++x) {
-				to[x] = table[row[x]];
-			}
+			look_up(row + from, until - from, table, to + from);
 		} else if (doubled) {
-			for (int x = from; x < until; ++x) {
-				to[x] = table[row[x >> 1]];
+			if ((from & 1) != 0) {
+				to[from] = table[row[from >> 1]];
+				++from;
+			}
+			const int pairs = (until - from) / 2;
+			look_up_doubled(row + (from >> 1), pairs, table, to + from);
+			if (from + 2 * pairs < until) {
+				to[until - 1] = table[row[(until - 1) >> 1]];
 			}
 		} else {
 			for (int x = from; x < until; ++x) {

@@ -1,0 +1,195 @@
+// The cost of drawing frames as the beam met the DAC, against drawing them as today's whole
+// frames are drawn: one frame's 64,000 indices through its 256 colours to 32-bit pixels, as
+// the window and the page draw it.
+//
+//   cmake --workflow --preset bench
+//   ./build/bench/bench/beam_bench
+//
+// Frames, each composed by the machine's VGA from its journal and drawn at its exact size (the
+// port writes themselves are measured apart):
+//   whole frame          frame timing: the DAC at vertical sync, 320 x 200 (the baseline)
+//   beam, no writes      beam timing with nothing written during the scan: 320 x 200
+//   beam, 1,024 writes   a whole upload (256 entries, four port writes each, 430 ticks apart)
+//                        begun at line 100: whole pixels, 320 x 400
+//   ... split pixels     the same upload begun one dot later: every write lands between the
+//                        two dots of a pixel, 640 x 400
+// and the port writes of one upload through the machine in both timings.
+// After Google Benchmark's table comes one of ratios over the whole frame's time.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frontends/common/compose.h"
+#include "machine/bios/video.h"
+#include "machine/machine.h"
+#include "machine/vga/frame.h"
+#include "machine/vga/journal.h"
+
+namespace {
+
+using namespace machine;
+
+// The show's burst of lines: every index in use, in long runs.
+void draw(Vga& vga)
+{
+	set_mode(vga, 0x0013);
+	for (int y = 0; y < 200; ++y) {
+		for (int x = 0; x < 320; ++x) {
+			vga.graphics()[y * 320 + x] = static_cast<std::uint8_t>((x * 3 + y * 5) / 4);
+		}
+	}
+}
+
+// One upload of all 256 entries begun at begin ticks after the frame's first dot, as the
+// machine journals it: four port writes an entry, the blue completing it.
+void upload(Vga& vga, DacJournal& journal, Ticks begin, int shift)
+{
+	journal.before_write(vga.dac, 0);
+	Ticks t = begin;
+	for (int e = 0; e < 256; ++e) {
+		std::optional<DacTransfer> completed;
+		vga.dac.write(0x3C8, static_cast<std::uint8_t>(e), completed);
+		t += DefaultIoTicks;
+		for (int c = 0; c < 3; ++c) {
+			vga.dac.write(0x3C9, static_cast<std::uint8_t>((e + shift + c * 20) & 63), completed);
+			if (completed) {
+				journal.colour_written(t, *completed);
+			}
+			t += DefaultIoTicks;
+		}
+	}
+}
+
+void draw_frames(benchmark::State& state, bool beam, int writes, Ticks begin)
+{
+	Vga vga;
+	draw(vga);
+	DacJournal journal;
+	if (writes > 0) {
+		upload(vga, journal, begin, 1);
+	}
+	std::vector<std::uint32_t> out(640 * 400);
+	std::array<std::uint32_t, 256> table{};
+	for (auto _ : state) {
+		const Frame frame = beam ? compose_frame(vga, journal, 1, 0) : compose_frame(vga, 1, 0);
+		if (frame.one_palette()) {
+			for (std::size_t i = 0; i < 256; ++i) {
+				table[i] = pack_opaque(frame.colours[i]);
+			}
+			frontends::compose_pixels(frame.pixels, 320 * 200, table.data(), out.data());
+		} else {
+			const PictureSize size = exact_size(frame);
+			render_picture(frame, size.width, size.height, out.data());
+			state.counters["pixels"] = size.width * size.height;
+		}
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+}
+
+void BM_WholeFrame(benchmark::State& state)
+{
+	draw_frames(state, false, 0, 0);
+}
+BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BeamNoWrites(benchmark::State& state)
+{
+	draw_frames(state, true, 0, 0);
+}
+BENCHMARK(BM_BeamNoWrites)->Unit(benchmark::kMicrosecond);
+
+void BM_Beam1024Writes(benchmark::State& state)
+{
+	draw_frames(state, true, 1024, 100 * TicksPerLine);
+}
+BENCHMARK(BM_Beam1024Writes)->Unit(benchmark::kMicrosecond);
+
+void BM_Beam1024WritesSplitPixels(benchmark::State& state)
+{
+	draw_frames(state, true, 1024, 100 * TicksPerLine + TicksPerDot);
+}
+BENCHMARK(BM_Beam1024WritesSplitPixels)->Unit(benchmark::kMicrosecond);
+
+// 1,024 port writes through the machine, the journal keeping them in beam timing.
+Machine* running = nullptr;
+
+void port_writes(benchmark::State& state, DacTiming timing)
+{
+	Machine machine(Config{DefaultIoTicks, timing});
+	running = &machine;
+	for (auto _ : state) {
+		for (int e = 0; e < 256; ++e) {
+			machine.port_out(0x3C8, static_cast<std::uint8_t>(e));
+			machine.port_out(0x3C9, 1);
+			machine.port_out(0x3C9, 2);
+			machine.port_out(0x3C9, 3);
+		}
+	}
+	running = nullptr;
+}
+
+void BM_UploadFrameTiming(benchmark::State& state)
+{
+	port_writes(state, DacTiming::Frame);
+}
+BENCHMARK(BM_UploadFrameTiming)->Unit(benchmark::kMicrosecond);
+
+void BM_UploadBeamTiming(benchmark::State& state)
+{
+	port_writes(state, DacTiming::Beam);
+}
+BENCHMARK(BM_UploadBeamTiming)->Unit(benchmark::kMicrosecond);
+
+// Keeps the fastest time of each benchmark, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+	void ReportRuns(const std::vector<Run>& runs) override
+	{
+		for (const Run& run : runs) {
+			if (run.error_occurred || !run.aggregate_name.empty()) {
+				continue;
+			}
+			const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+			const std::string name = run.run_name.function_name;
+			const auto known = seconds_.find(name);
+			if (known == seconds_.end() || seconds < known->second) {
+				seconds_[name] = seconds;
+			}
+		}
+		ConsoleReporter::ReportRuns(runs);
+	}
+
+	void ratio(const char* what, const std::string& ours, const std::string& baseline) const
+	{
+		const auto a = seconds_.find(ours);
+		const auto b = seconds_.find(baseline);
+		if (a == seconds_.end() || b == seconds_.end()) {
+			return;
+		}
+		std::printf("%-44s %10.2f us %10.2f us %8.2fx\n", what, a->second * 1e6, b->second * 1e6, a->second / b->second);
+	}
+
+private:
+	std::map<std::string, double> seconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	std::printf("\n%-44s %13s %13s %9s\n", "figure (time a frame / baseline)", "ours", "baseline", "ratio");
+	reporter.ratio("beam, no writes / whole frame", "BM_BeamNoWrites", "BM_WholeFrame");
+	reporter.ratio("beam, 1,024 writes / whole frame", "BM_Beam1024Writes", "BM_WholeFrame");
+	reporter.ratio("beam, 1,024 writes, split pixels / whole", "BM_Beam1024WritesSplitPixels", "BM_WholeFrame");
+	reporter.ratio("upload of 1,024 writes, beam / frame timing", "BM_UploadBeamTiming", "BM_UploadFrameTiming");
+	benchmark::Shutdown();
+	return 0;
+}
