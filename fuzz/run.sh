@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for SECONDS (default 12) from the seed corpus in fuzz/corpus and
-# fails on the first finding. The committed corpus is only read: new inputs go to a scratch
-# copy.
+# Runs every fuzz target (or the ones named) for SECONDS (default 12) from the seed corpus in
+# fuzz/corpus and fails on the first finding. The committed corpus is only read: new inputs go
+# to a scratch copy.
 #
-#   fuzz/run.sh BUILD_DIR [SECONDS]
+#   fuzz/run.sh BUILD_DIR [SECONDS [TARGET...]]
 set -euo pipefail
 build=$1
 seconds=${2:-12}
+shift $(($# < 2 ? $# : 2))
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(gradient rotate draw dac key_script input_decoder)
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in gradient rotate draw dac key_script; do
+for target in "${targets[@]}"; do
 	mkdir -p "$scratch/$target"
 	cp -r "$here/corpus/$target/." "$scratch/$target/" 2>/dev/null || true
 	echo "fuzz: $target for ${seconds}s"
