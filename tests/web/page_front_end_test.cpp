@@ -341,6 +341,9 @@ TEST(WebFrontEnd, AddressParametersAreCheckedBeforeTheRun)
 		{"Enter", "", "Enter"},
 		{"Enter@1", "4,x", "'x'"},
 		{"", "-1", "'-1'"},
+		{"\x1b[2J@1", "", "'\\x1b[2J@1'"},
+		{"", "4,\x1b[2J", "'\\x1b[2J'"},
+		{"", "007.5,\x07", "'\\x07'"},
 	};
 	for (const auto& c : bad_cases) {
 		SCOPED_TRACE(c.keys);

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "frontends/common/escaped.h"
 #include "frontends/common/last_picture.h"
 #include "frontends/common/pacer.h"
 #include "frontends/common/seconds.h"
@@ -174,14 +175,14 @@ std::variant<Options, std::string> parse_options(bool has_keys, std::string_view
 	if (has_keys) {
 		auto parsed = frontends::parse_key_script(keys);
 		if (const auto* error = std::get_if<frontends::ScriptError>(&parsed)) {
-			return "bad key script item '" + error->item + "': " + error->reason;
+			return "bad key script item '" + frontends::escaped(error->item) + "': " + error->reason;
 		}
 		options.keys = std::get<std::vector<frontends::ScriptedKey>>(std::move(parsed));
 	}
 	for (const std::string_view item : frontends::split_items(pauses)) {
 		const auto at = frontends::parse_seconds(item);
 		if (!at) {
-			return "bad pause time '" + std::string(item) + "': expected seconds, e.g. 4.5";
+			return "bad pause time '" + frontends::escaped(item) + "': expected seconds, e.g. 4.5";
 		}
 		options.pauses.push_back(*at);
 	}
