@@ -10,7 +10,8 @@
 
 namespace app {
 
-const char* const VersionText = "palette-show 0.1.0\n";
+// The version is the project's, given by the build.
+const char* const VersionText = "palette-show " PALETTE_SHOW_VERSION "\n";
 
 namespace {
 
