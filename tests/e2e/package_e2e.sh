@@ -34,9 +34,11 @@ installed_packages() {
 # Everything under the folders the package installs into, and dpkg's own files for it. The
 # caches that the icon and menu triggers rewrite are theirs, not the package's.
 installed_tree() {
-	find /usr/bin /usr/share/applications /usr/share/bash-completion/completions /usr/share/doc \
-		/usr/share/icons/hicolor /usr/share/lintian/overrides /usr/share/man/man6 /usr/share/palette-show \
-		2>/dev/null | grep -v -e '/icon-theme\.cache$' -e '/mimeinfo\.cache$' | sort
+	local folder
+	for folder in /usr/bin /usr/share/applications /usr/share/bash-completion/completions /usr/share/doc \
+		/usr/share/icons/hicolor /usr/share/lintian/overrides /usr/share/man/man6 /usr/share/palette-show; do
+		[ ! -e "$folder" ] || find "$folder"
+	done | grep -v -e '/icon-theme\.cache$' -e '/mimeinfo\.cache$' | sort
 	find /var/lib/dpkg/info -name 'palette-show[.:]*' | sort
 }
 
@@ -61,6 +63,7 @@ cleanup() {
 	rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'echo "package e2e: a command failed at line $LINENO" >&2' ERR
 
 . "$source_dir/tests/e2e/common.sh"
 
