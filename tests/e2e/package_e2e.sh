@@ -84,7 +84,12 @@ echo "package e2e: built $(basename "$deb")"
 # lintian: no errors and no warnings.
 lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
 	{ cat "$work/lintian.log" >&2; fail "lintian rejects the package"; }
-grep -v '^running with root privileges' "$work/lintian.log" | sed 's/^/  lintian: /' || true
+if grep -v '^running with root privileges' "$work/lintian.log" >"$work/lintian.tags"; then
+	sed 's/^/  lintian: /' "$work/lintian.tags"
+else
+	echo "package e2e: lintian: no tags"
+fi
+echo "package e2e: depends on $(dpkg-deb -f "$deb" Depends)"
 
 # Only on a machine without palette-show: neither the package nor any file it would install.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | grep -v '/$' >"$work/files"
