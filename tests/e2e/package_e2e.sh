@@ -73,7 +73,13 @@ if dpkg-query -W -f='${db:Status-Abbrev}' palette-show 2>/dev/null | grep -qv '^
 	fail "a palette-show package is installed already: this test installs and purges its own, so it does not run here"
 fi
 
-# Build the package.
+# Build the package, with the web page when emscripten is there to build it.
+with_page=0
+if command -v em++ >/dev/null; then
+	with_page=1
+	(cd "$source_dir" && cmake --workflow --preset web) >"$work/web.log" 2>&1 ||
+		{ tail -n 40 "$work/web.log" >&2; fail "the web page did not build"; }
+fi
 (cd "$source_dir" && cmake --workflow --preset package) >"$work/build.log" 2>&1 ||
 	{ tail -n 40 "$work/build.log" >&2; fail "the package did not build"; }
 deb=$(ls "$source_dir"/build/package/palette-show_*.deb)
@@ -134,7 +140,7 @@ done
 
 # The DOS program, and the web page when it was built.
 [ -s /usr/share/palette-show/dos/PALETTE.COM ] || fail "no PALETTE.COM"
-if [ -f "$source_dir/build/web/page/index.html" ]; then
+if [ "$with_page" = 1 ]; then
 	for file in index.html page.js page.css palette-show.js palette-show.wasm; do
 		[ -s "/usr/share/palette-show/web/$file" ] || fail "the web page has no $file"
 	done
