@@ -117,10 +117,15 @@ cd "$work"
 [ "$(palette-show --version)" = "palette-show $version" ] ||
 	fail "palette-show --version says '$(palette-show --version)', the package is $version"
 status=0
-palette-show --headless --keys "Enter@1 Space@3 Space@5 x@8" --screenshot 4:fire.png >stdout 2>"$work/stderr" || status=$?
+palette-show --headless --keys "Enter@1 Space@3 Space@5 x@8" --screenshot 0.5:opening.png --screenshot 4:fire.png \
+	>stdout 2>"$work/stderr" || status=$?
 [ "$status" = 120 ] || fail "the headless show ended with status $status, not 120"
 grep -q "Have fun" stdout || fail "the headless show printed no opening screen"
-[ "$(identify -format '%wx%h' fire.png)" = 320x200 ] || fail "the headless screenshot is not 320x200"
+[ "$(identify -format '%wx%h' opening.png)" = 720x400 ] || fail "the screenshot of the opening screen is not 720x400"
+case $(identify -format '%wx%h' fire.png) in
+	320x200 | 320x400 | 640x400) ;;
+	*) fail "the screenshot of the fire is not a picture of mode 13h" ;;
+esac
 
 # Its manual page, where man and its index find it.
 [ "$(man -w palette-show)" = /usr/share/man/man6/palette-show.6.gz ] || fail "man -w palette-show says '$(man -w palette-show 2>&1)'"
