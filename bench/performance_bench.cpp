@@ -306,22 +306,25 @@ void BM_MemcpyScaledOutput(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyScaledOutput)->Args({960, 720})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
 
-// What the recorder does with each frame while palette animation runs: compares the indices
-// with the last frame's and keeps the 256 new colours.
+// What the recorder does with each frame while palette animation runs, on the front end's
+// thread when the encoder has its own: compares the indices with the last frame's and queues
+// the 256 new colours (taken off the queue at once, as an encoder keeping up would).
 void BM_KeepFrameOfPaletteAnimation(benchmark::State& state)
 {
 	const std::vector<std::uint8_t> indices = frame_indices();
 	const std::array<std::array<machine::Rgb, 256>, 2> palettes = {frame_colours(0), frame_colours(1)};
-	record::Settings settings;
-	settings.path = "unused.gif";
-	record::Recorder recorder(settings);
+	record::Clip clip;
+	const record::Clip::Ready ready = [](const record::StoredPicture&, const record::Clip::State&) { return true; };
+	record::StoredPicture taken;
+	record::Clip::State clip_state;
 	machine::Frame frame;
 	frame.mode = machine::VideoMode::Graphics;
 	frame.pixels = indices.data();
 	for (auto _ : state) {
 		frame.colours = palettes[frame.number & 1];
 		frame.time = machine::frame_start(frame.number);
-		recorder.frame(frame);
+		clip.add(frame);
+		clip.take(taken, clip_state, ready, false);
 		++frame.number;
 	}
 }

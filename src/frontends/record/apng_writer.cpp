@@ -110,31 +110,28 @@ std::uint8_t best_filter(const std::uint8_t* row, const std::uint8_t* above, std
 
 } // namespace
 
-std::optional<std::vector<machine::Rgb>> shown_colours(const Clip& clip, int width, int height)
+bool ShownColours::add(const Picture& picture)
 {
-	std::vector<machine::Rgb> colours;
-	std::unordered_map<std::uint32_t, std::size_t> seen;
-	std::array<bool, 256> used{};
-	Playback playback(clip, width, height);
-	Picture picture;
-	while (playback.next(picture)) {
-		if (!picture.same_indices) {
-			used.fill(false);
-			const auto count = static_cast<std::size_t>(width * height);
-			for (std::size_t i = 0; i < count; ++i) {
-				used[picture.indices[i]] = true;
-			}
+	if (over_) {
+		return false;
+	}
+	if (!picture.same_indices) {
+		used_.fill(false);
+		const auto count = static_cast<std::size_t>(picture.width * picture.height);
+		for (std::size_t i = 0; i < count; ++i) {
+			used_[picture.indices[i]] = true;
 		}
-		for (std::size_t i = 0; i < used.size(); ++i) {
-			if (used[i] && seen.emplace(pack(picture.colours[i]), colours.size()).second) {
-				colours.push_back(picture.colours[i]);
-				if (colours.size() > 256) {
-					return std::nullopt;
-				}
+	}
+	for (std::size_t i = 0; i < used_.size(); ++i) {
+		if (used_[i] && seen_.emplace(pack(picture.colours[i]), colours_.size()).second) {
+			colours_.push_back(picture.colours[i]);
+			if (colours_.size() > 256) {
+				over_ = true;
+				return false;
 			}
 		}
 	}
-	return colours;
+	return true;
 }
 
 ApngWriter::ApngWriter(FileSink& sink, int width, int height, std::vector<machine::Rgb> palette, PixelShape shape,

@@ -11,22 +11,35 @@
 // libpng as Debian builds it writes no APNG chunks (acTL, fcTL, fdAT), so they are written
 // here by hand: zlib compresses the scanlines and computes the chunks' CRCs.
 
+#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "frontends/record/clip.h"
 #include "frontends/record/file_sink.h"
 #include "frontends/record/picture.h"
 #include "frontends/record/screen.h"
 
 namespace record {
 
-// The colours a clip shows at width x height, in order of appearance, when there are no
-// more than 256 of them.
-std::optional<std::vector<machine::Rgb>> shown_colours(const Clip& clip, int width, int height);
+// The colours a clip shows, in order of appearance, counted picture by picture while there
+// are no more than 256 of them.
+class ShownColours {
+public:
+	// Counts the colours of the pixels of picture. False once the clip has shown more than 256.
+	bool add(const Picture& picture);
+
+	bool over() const { return over_; }
+	// In order of appearance; all of them unless over.
+	const std::vector<machine::Rgb>& colours() const { return colours_; }
+
+private:
+	std::vector<machine::Rgb> colours_;
+	std::unordered_map<std::uint32_t, std::size_t> seen_;
+	std::array<bool, 256> used_{};
+	bool over_ = false;
+};
 
 // The shape of a pixel as PNG records it, pixels per unit in x and y; equal for square.
 struct PixelShape {

@@ -63,17 +63,30 @@ bool Clip::same_text(const machine::Frame& frame) const
 		&& frame.cursor.column == last_cursor_.column && frame.cursor.first_line == last_cursor_.first_line
 		&& frame.cursor.last_line == last_cursor_.last_line && frame.cursor_shown == last_cursor_shown_
 		&& frame.blink_shown == last_blink_shown_ && frame.pixel_mask == last_mask_
-		&& frame.colours == pictures_.back().colours;
+		&& frame.colours == current_.colours;
 }
 
 void Clip::add(const machine::Frame& frame)
 {
-	if (!pictures_.empty() && same_text(frame)) {
+	assert(!state_.closed);
+	if (has_current_ && same_text(frame)) {
 		assert(frame.number == first_number_ + frames_);
-		++frames_;
-		++pictures_.back().frames;
-		return;
+		++current_.frames;
+	} else {
+		add_picture(frame);
 	}
+	++frames_;
+	std::unique_lock lock(mutex_);
+	state_.frames = frames_;
+	changed_.notify_all();
+	// A taker that cannot keep up holds the adder back rather than letting the queue grow.
+	if (waits_) {
+		changed_.wait(lock, [&] { return queued_bytes_ <= QueueBytes || stopped_; });
+	}
+}
+
+void Clip::add_picture(const machine::Frame& frame)
+{
 	last_text_ = frame.mode == machine::VideoMode::Text;
 	if (last_text_) {
 		last_cells_ = *frame.cells;
@@ -91,34 +104,39 @@ void Clip::add(const machine::Frame& frame)
 		machine::render_indices(frame, incoming_.data());
 		indices = incoming_.data();
 	}
-	if (pictures_.empty()) {
+	if (!has_current_) {
 		first_time_ = frame.time;
 		first_number_ = frame.number;
+		first_width_ = width;
+		first_height_ = height;
 	}
 	assert(frame.number == first_number_ + frames_);
-	++frames_;
 
-	const bool same_size = !pictures_.empty() && pictures_.back().width == width && pictures_.back().height == height;
+	const bool same_size = has_current_ && current_.width == width && current_.height == height;
 	Bounds bounds{0, 0, width, height};
 	if (same_size) {
 		bounds = changed_bounds(last_.data(), indices, width, height);
-		if (bounds.w == 0 && pictures_.back().colours == frame.colours) {
-			++pictures_.back().frames;
+		if (bounds.w == 0 && current_.colours == frame.colours) {
+			++current_.frames;
 			return;
 		}
 	}
-	Stored stored;
-	stored.width = width;
-	stored.height = height;
-	stored.colours = frame.colours;
-	stored.frames = 1;
-	stored.x = bounds.x;
-	stored.y = bounds.y;
-	stored.w = bounds.w;
-	stored.h = bounds.h;
-	stored.changed.resize(static_cast<std::size_t>(bounds.w * bounds.h));
+	if (has_current_) {
+		queue_current();
+	}
+	has_current_ = true;
+	++pictures_;
+	current_.width = width;
+	current_.height = height;
+	current_.colours = frame.colours;
+	current_.frames = 1;
+	current_.x = bounds.x;
+	current_.y = bounds.y;
+	current_.w = bounds.w;
+	current_.h = bounds.h;
+	current_.changed.resize(static_cast<std::size_t>(bounds.w * bounds.h));
 	for (int y = 0; y < bounds.h; ++y) {
-		std::memcpy(stored.changed.data() + static_cast<std::ptrdiff_t>(y) * bounds.w,
+		std::memcpy(current_.changed.data() + static_cast<std::ptrdiff_t>(y) * bounds.w,
 			indices + static_cast<std::ptrdiff_t>(bounds.y + y) * width + bounds.x, static_cast<std::size_t>(bounds.w));
 	}
 	if (same_size) {
@@ -129,10 +147,63 @@ void Clip::add(const machine::Frame& frame)
 	} else {
 		last_.assign(indices, indices + count);
 	}
-	pictures_.push_back(std::move(stored));
 }
 
-Playback::Playback(const Clip& clip, int width, int height) : clip_(clip), width_(width), height_(height)
+void Clip::queue_current()
+{
+	const std::lock_guard lock(mutex_);
+	queued_bytes_ += current_.bytes();
+	queue_.push_back(std::move(current_));
+	current_ = StoredPicture{};
+}
+
+std::size_t Clip::waiting() const
+{
+	const std::lock_guard lock(mutex_);
+	return queue_.size();
+}
+
+void Clip::close()
+{
+	if (has_current_ && !state_.closed) {
+		queue_current();
+	}
+	const std::lock_guard lock(mutex_);
+	state_.closed = true;
+	changed_.notify_all();
+}
+
+void Clip::stop()
+{
+	const std::lock_guard lock(mutex_);
+	stopped_ = true;
+	changed_.notify_all();
+}
+
+Clip::Take Clip::take(StoredPicture& picture, State& state, const Ready& ready, bool wait)
+{
+	std::unique_lock lock(mutex_);
+	for (;;) {
+		state = state_;
+		if (stopped_ || (queue_.empty() && state_.closed)) {
+			return Take::Ended;
+		}
+		if (!queue_.empty() && ready(queue_.front(), state_)) {
+			break;
+		}
+		if (!wait) {
+			return Take::NotYet;
+		}
+		changed_.wait(lock);
+	}
+	picture = std::move(queue_.front());
+	queue_.pop_front();
+	queued_bytes_ -= picture.bytes();
+	changed_.notify_all();
+	return Take::Taken;
+}
+
+Playback::Playback(int width, int height) : width_(width), height_(height)
 {
 	output_.resize(static_cast<std::size_t>(width * height));
 }
@@ -160,12 +231,8 @@ void Playback::scale_to_output(int source_w, int source_h)
 	}
 }
 
-bool Playback::next(Picture& picture)
+void Playback::show(const StoredPicture& stored, Picture& picture)
 {
-	if (next_ >= clip_.pictures_.size()) {
-		return false;
-	}
-	const Clip::Stored& stored = clip_.pictures_[next_++];
 	bool changed = stored.w > 0;
 	if (stored.width != source_w_ || stored.height != source_h_) {
 		source_w_ = stored.width;
@@ -191,7 +258,6 @@ bool Playback::next(Picture& picture)
 		}
 		picture.indices = output_.data();
 	}
-	return true;
 }
 
 } // namespace record

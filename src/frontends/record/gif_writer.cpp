@@ -39,10 +39,38 @@ std::uint64_t clip_centiseconds(std::uint64_t vga_frames)
 	return (vga_frames * 100'000 + FramesPer500Seconds) / (2 * FramesPer500Seconds);
 }
 
-GifWriter::GifWriter(FileSink& sink, int width, int height, std::uint64_t total_frames, int frame_cs)
-	: sink_(sink), width_(width), height_(height), total_cs_(clip_centiseconds(total_frames)), frame_cs_(frame_cs),
-	  slots_(std::max<std::uint64_t>(1, total_cs_ / static_cast<std::uint64_t>(frame_cs))), screen_(width, height)
+GifWriter::GifWriter(FileSink& sink, int width, int height, int frame_cs)
+	: sink_(sink), width_(width), height_(height), frame_cs_(frame_cs), screen_(width, height)
 {
+}
+
+void GifWriter::set_length(std::uint64_t total_frames)
+{
+	total_cs_ = clip_centiseconds(total_frames);
+	slots_ = std::max<std::uint64_t>(1, total_cs_ / static_cast<std::uint64_t>(frame_cs_));
+}
+
+bool GifWriter::settled(std::uint64_t end, std::uint64_t known_frames) const
+{
+	if (slots_ != UINT64_MAX) {
+		return true;
+	}
+	// A whole slot k samples frame ((2k + 1) frame_cs / 2) x 35,043 / 50,000; the last slot
+	// samples that frame or a later one, being a whole slot or longer (unless it is the only
+	// one). The picture shows the whole slots whose sample comes
+	// before end; the last of them, k, is whole for certain once the clip is (k + 2) frame_cs
+	// hundredths long, as the last slot is the one that would end short of that.
+	const auto cs = static_cast<std::uint64_t>(frame_cs_);
+	const std::uint64_t step = cs * FramesPer500Seconds; // (2k + 1) step < end x 100,000
+	const std::uint64_t most = end > 0 ? (end * 100'000 - 1) / step : 0; // the largest 2k + 1 can be
+	const std::uint64_t known_cs = clip_centiseconds(known_frames);
+	if (most == 0) {
+		// No slot shown yet; the first one is a whole slot or longer unless the clip is
+		// shorter than a slot, when it samples its middle.
+		return known_cs >= cs;
+	}
+	const std::uint64_t last = (most - 1) / 2;
+	return (last + 2) * cs <= known_cs;
 }
 
 GifWriter::~GifWriter()
@@ -229,6 +257,12 @@ void GifWriter::put_image(const Rect& rect, const std::uint8_t* indices, const s
 	const auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
 	check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, length, extension), "frame");
 	ColorMapObject* map = colours == global_ ? nullptr : make_map(colours);
+	// giflib keeps a copy of a frame's own colours until the next frame, but drops it unfreed
+	// when that frame has none: freed here, or every return to the file's colours would leak.
+	if (map == nullptr && gif_->Image.ColorMap != nullptr) {
+		GifFreeMapObject(gif_->Image.ColorMap);
+		gif_->Image.ColorMap = nullptr;
+	}
 	check(EGifPutImageDesc(gif_, rect.x, rect.y, rect.w, rect.h, false, map), "frame");
 	if (map != nullptr) {
 		GifFreeMapObject(map);

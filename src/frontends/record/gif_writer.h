@@ -4,7 +4,9 @@
 // are sampled on a grid of frame_cs hundredths (2 by default, 50 a second): each GIF frame
 // shows the VGA frame on screen at the middle of its slot. The slots are whole hundredths
 // from the start of the clip; the last one takes the remainder, so the delays add up to the
-// clip's length rounded to 1/100 s and no rounding piles up. Frames that look the same as the
+// clip's length rounded to 1/100 s and no rounding piles up. Only the last slot depends on the
+// clip's length, so pictures are written as they come, each once the clip is long enough that
+// no slot it shows can be the last. Frames that look the same as the
 // one before are merged into one longer frame, and a frame stores only the rectangle whose
 // colours changed (what stays inside it is transparent, when the frame leaves an entry free).
 // Its colour table is the first frame's (the file's global one) or its own: the 256 colours,
@@ -27,11 +29,17 @@ std::uint64_t clip_centiseconds(std::uint64_t vga_frames);
 
 class GifWriter : public PictureWriter {
 public:
-	// total_frames: VGA frames in the whole clip, which lays out the slots.
-	GifWriter(FileSink& sink, int width, int height, std::uint64_t total_frames, int frame_cs);
+	GifWriter(FileSink& sink, int width, int height, int frame_cs);
 	~GifWriter() override;
 	GifWriter(const GifWriter&) = delete;
 	GifWriter& operator=(const GifWriter&) = delete;
+
+	// Whether a picture that ends end VGA frames into the clip is written the same whatever the
+	// clip's length, now that it has known_frames.
+	bool settled(std::uint64_t end, std::uint64_t known_frames) const;
+	// The clip is total_frames long, which lays out its last slot: before the pictures not
+	// yet settled.
+	void set_length(std::uint64_t total_frames);
 
 	void add(const Picture& picture) override;
 	void finish() override;
@@ -52,9 +60,10 @@ private:
 	FileSink& sink_;
 	int width_;
 	int height_;
-	std::uint64_t total_cs_;
 	int frame_cs_;
-	std::uint64_t slots_;
+	// Until the length is set, every slot is a whole one.
+	std::uint64_t total_cs_ = 0;
+	std::uint64_t slots_ = UINT64_MAX;
 	std::uint64_t next_slot_ = 0;
 	std::uint64_t frame_at_ = 0; // VGA frames before the picture being added
 	Screen screen_;

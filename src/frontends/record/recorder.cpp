@@ -1,12 +1,16 @@
 #include "frontends/record/recorder.h"
 
+#include <atomic>
 #include <cassert>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <memory>
-#include <numeric>
+#include <mutex>
+#include <thread>
 
 #include "frontends/common/escaped.h"
-#include "frontends/record/apng_writer.h"
+#include "frontends/record/encoder.h"
+#include "frontends/record/file_sink.h"
 
 namespace record {
 
@@ -21,78 +25,185 @@ std::string megabytes(std::uint64_t bytes)
 
 } // namespace
 
-Recorder::Recorder(Settings settings) : settings_(std::move(settings))
+struct Recorder::State {
+	Settings settings;
+	Format format = Format::Gif;
+	Encoding encoding = Encoding::Inline;
+	Clip clip;
+	FileSink sink;
+	std::string summary;
+
+	// The encoding side: on the worker thread once it runs, else on the caller's.
+	std::unique_ptr<Encoder> encoder;
+	bool length_set = false;
+	std::string error;
+	std::thread worker;
+	std::mutex mutex;
+	std::condition_variable worker_done;
+	bool finished = false; // the worker has written everything
+	std::atomic<bool> abandoned{false};
+	std::atomic<std::uint64_t> done{0}; // VGA frames written, for progress on another thread
+
+	// Takes and writes the pictures the encoder can take now; with wait, every picture of the
+	// clip until it is closed and empty.
+	void drain(bool wait, const std::function<void(std::uint64_t)>& progress = {})
+	{
+		const Clip::Ready ready = [this](const StoredPicture& picture, const Clip::State& state) {
+			if (!encoder) {
+				encoder = std::make_unique<Encoder>(sink, format, settings, picture.width, picture.height);
+			}
+			return encoder->ready(picture, state);
+		};
+		StoredPicture picture;
+		Clip::State state;
+		while (clip.take(picture, state, ready, wait) == Clip::Take::Taken) {
+			if (state.closed && !length_set) {
+				encoder->set_length(state.frames);
+				length_set = true;
+			}
+			encoder->add(picture);
+			done = encoder->done();
+			if (progress) {
+				progress(encoder->done());
+			}
+		}
+	}
+
+	void run_worker()
+	{
+		drain(true);
+		if (!abandoned && encoder) {
+			error = encoder->finish();
+		}
+		const std::lock_guard lock(mutex);
+		finished = true;
+		worker_done.notify_all();
+	}
+
+	void stop_worker()
+	{
+		if (worker.joinable()) {
+			abandoned = true;
+			clip.stop();
+			worker.join();
+		}
+	}
+};
+
+Recorder::Recorder(Settings settings, Encoding encoding) : state_(std::make_unique<State>())
 {
-	const auto format = format_of(settings_.path);
+	state_->settings = std::move(settings);
+	state_->encoding = encoding;
+	const auto format = format_of(state_->settings.path);
 	assert(format);
-	format_ = format.value_or(Format::Gif);
+	state_->format = format.value_or(Format::Gif);
+}
+
+Recorder::~Recorder()
+{
+	if (state_) {
+		state_->stop_worker();
+	}
+}
+
+Recorder::Recorder(Recorder&&) noexcept = default;
+Recorder& Recorder::operator=(Recorder&& other) noexcept
+{
+	if (this != &other) {
+		if (state_) {
+			state_->stop_worker();
+		}
+		state_ = std::move(other.state_);
+	}
+	return *this;
+}
+
+const Clip& Recorder::clip() const
+{
+	return state_->clip;
+}
+
+const Settings& Recorder::settings() const
+{
+	return state_->settings;
+}
+
+const std::string& Recorder::summary() const
+{
+	return state_->summary;
+}
+
+bool Recorder::complete(machine::Ticks now) const
+{
+	return now >= state_->settings.to;
 }
 
 std::string Recorder::open()
 {
-	return sink_.open(settings_.path);
+	State& s = *state_;
+	std::string error = s.sink.open(s.settings.path);
+	if (error.empty() && s.encoding == Encoding::Background && !s.worker.joinable()) {
+		s.clip.set_waits(true);
+		s.worker = std::thread([&s] { s.run_worker(); });
+	}
+	return error;
 }
 
 void Recorder::frame(const machine::Frame& frame)
 {
-	if (frame.time + machine::TicksPerFrame > settings_.from && frame.time < settings_.to) {
-		clip_.add(frame);
+	State& s = *state_;
+	if (frame.time + machine::TicksPerFrame > s.settings.from && frame.time < s.settings.to) {
+		s.clip.add(frame);
+		if (!s.worker.joinable()) {
+			s.drain(false);
+		}
 	}
 }
 
 std::string Recorder::finish(const EncodeProgress& progress)
 {
-	if (clip_.empty()) {
-		sink_.discard();
-		return "nothing recorded to " + frontends::escaped(settings_.path) + ": no frame was shown in the time asked for";
-	}
-	// The output's size, and the shape of its pixels: both modes fill a 4:3 screen.
-	const int source_w = clip_.width();
-	const int source_h = clip_.height();
-	const int scale = settings_.scale;
-	const int width = scale > 0 ? source_w * scale : source_w;
-	const int height = scale > 0 ? source_w * 3 / 4 * scale : source_h;
-	WriterSettings writing;
-	writing.width = width;
-	writing.height = height;
-	if (scale == 0) {
-		// A pixel's width to its height: 5 : 6 for 320 x 200, 20 : 27 for 720 x 400.
-		const int g = std::gcd(4 * height, 3 * width);
-		writing.pixel_w = 4 * height / g;
-		writing.pixel_h = 3 * width / g;
-	}
-	writing.total_frames = clip_.frames();
-	writing.gif_frame_cs = settings_.gif_frame_cs;
-	if (format_ == Format::Apng) {
-		writing.palette = shown_colours(clip_, width, height).value_or(std::vector<machine::Rgb>{});
-	}
-	writing.apng_level = settings_.apng_level;
-	std::unique_ptr<PictureWriter> writer = make_picture_writer(format_, sink_, writing);
-	Playback playback(clip_, width, height);
-	Picture picture;
-	std::uint64_t done = 0;
-	while (playback.next(picture) && !sink_.failed()) {
-		writer->add(picture);
-		done += picture.frames;
-		if (progress) {
-			progress(done, clip_.frames());
+	State& s = *state_;
+	s.clip.close();
+	const std::uint64_t total = s.clip.frames();
+	if (s.worker.joinable()) {
+		std::unique_lock lock(s.mutex);
+		while (!s.worker_done.wait_for(lock, std::chrono::milliseconds(100), [&] { return s.finished; })) {
+			if (progress) {
+				progress(s.done, total);
+			}
+		}
+		lock.unlock();
+		s.worker.join();
+	} else {
+		const auto report = [&](std::uint64_t done) {
+			if (progress) {
+				progress(done, total);
+			}
+		};
+		s.drain(false, report);
+		if (s.encoder) {
+			s.error = s.encoder->finish(report);
 		}
 	}
-	writer->finish();
-	const std::string error = writer->error();
-	const std::uint64_t size = sink_.size();
-	writer.reset();
-	if (!error.empty()) {
-		sink_.discard();
-		return "cannot write " + frontends::escaped(settings_.path) + ": " + error;
+	if (s.clip.empty()) {
+		s.sink.discard();
+		return "nothing recorded to " + frontends::escaped(s.settings.path) + ": no frame was shown in the time asked for";
 	}
-	if (const std::string failed = sink_.commit(); !failed.empty()) {
+	const std::uint64_t size = s.sink.size();
+	const int width = s.encoder->width();
+	const int height = s.encoder->height();
+	s.encoder.reset();
+	if (!s.error.empty()) {
+		s.sink.discard();
+		return "cannot write " + frontends::escaped(s.settings.path) + ": " + s.error;
+	}
+	if (const std::string failed = s.sink.commit(); !failed.empty()) {
 		return failed;
 	}
 	char seconds[32];
 	std::snprintf(seconds, sizeof seconds, "%.2f",
-		static_cast<double>(clip_.frames()) * 500.0 / static_cast<double>(FramesPer500Seconds));
-	summary_ = "recorded " + frontends::escaped(settings_.path) + ": " + std::to_string(clip_.frames()) + " frames, " + seconds + " s, "
+		static_cast<double>(total) * 500.0 / static_cast<double>(FramesPer500Seconds));
+	s.summary = "recorded " + frontends::escaped(s.settings.path) + ": " + std::to_string(total) + " frames, " + seconds + " s, "
 		+ std::to_string(width) + " x " + std::to_string(height) + ", " + megabytes(size);
 	return {};
 }

@@ -43,8 +43,7 @@ std::unique_ptr<PictureWriter> make_picture_writer(Format format, FileSink& sink
 {
 	switch (format) {
 	case Format::Gif:
-		return std::make_unique<GifWriter>(
-			sink, settings.width, settings.height, settings.total_frames, settings.gif_frame_cs);
+		return std::make_unique<GifWriter>(sink, settings.width, settings.height, settings.gif_frame_cs);
 	case Format::Apng:
 		// PNG records a pixel's shape as pixels per unit across and down: the other way
 		// round from its width to its height.

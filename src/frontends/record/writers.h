@@ -26,8 +26,6 @@ struct WriterSettings {
 	// The shape of a pixel, its width to its height (1:1 square).
 	int pixel_w = 1;
 	int pixel_h = 1;
-	// VGA frames in the whole clip (GIF lays out its frame slots by it).
-	std::uint64_t total_frames = 0;
 	// GIF frames last this many hundredths of a second.
 	int gif_frame_cs = 2;
 	// APNG: the clip's colours for an indexed file, empty for true colour; zlib's level.

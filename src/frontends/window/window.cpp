@@ -575,7 +575,8 @@ private:
 			settings.from = 0;
 			settings.to = record::NoEnd;
 		}
-		recording_.emplace(settings);
+		// Encoded on a thread of its own as the frames come: the window's frames stay cheap.
+		recording_.emplace(settings, record::Recorder::Encoding::Background);
 		if (const std::string error = recording_->open(); !error.empty()) {
 			recording_.reset();
 			report({false, error});
@@ -586,7 +587,8 @@ private:
 		update_title();
 	}
 
-	// The recording is encoded and written in the background: the show goes on meanwhile.
+	// The rest of the recording is written and the file put in place in the background: the
+	// show goes on meanwhile.
 	void stop_recording()
 	{
 		if (!recording_) {

@@ -1,0 +1,132 @@
+#include "frontends/record/encoder.h"
+
+#include <numeric>
+
+
+namespace record {
+
+namespace {
+
+int output_width(const Settings& settings, int first_width)
+{
+	return settings.scale > 0 ? first_width * settings.scale : first_width;
+}
+
+// Both modes fill a 4:3 screen.
+int output_height(const Settings& settings, int first_width, int first_height)
+{
+	return settings.scale > 0 ? first_width * 3 / 4 * settings.scale : first_height;
+}
+
+} // namespace
+
+Encoder::Encoder(FileSink& sink, Format format, const Settings& settings, int first_width, int first_height)
+	: sink_(sink), format_(format), settings_(settings), width_(output_width(settings, first_width)),
+	  height_(output_height(settings, first_width, first_height)), playback_(width_, height_)
+{
+	writing_.width = width_;
+	writing_.height = height_;
+	if (settings_.scale == 0) {
+		// A pixel's width to its height: 5 : 6 for 320 x 200, 20 : 27 for 720 x 400.
+		const int g = std::gcd(4 * height_, 3 * width_);
+		writing_.pixel_w = 4 * height_ / g;
+		writing_.pixel_h = 3 * width_ / g;
+	}
+	writing_.gif_frame_cs = settings_.gif_frame_cs;
+	writing_.apng_level = settings_.apng_level;
+	if (format_ == Format::Apng) {
+		deciding_ = true;
+		spool_ = std::make_unique<PictureSpool>();
+	} else {
+		start_writer({});
+	}
+}
+
+Encoder::~Encoder() = default;
+
+void Encoder::start_writer(const std::vector<machine::Rgb>& palette)
+{
+	writing_.palette = palette;
+	writer_ = make_picture_writer(format_, sink_, writing_);
+	if (format_ == Format::Gif) {
+		gif_ = static_cast<GifWriter*>(writer_.get());
+	}
+}
+
+bool Encoder::ready(const StoredPicture& picture, const Clip::State& state) const
+{
+	return state.closed || gif_ == nullptr || gif_->settled(taken_ + picture.frames, state.frames);
+}
+
+void Encoder::set_length(std::uint64_t total_frames)
+{
+	if (gif_ != nullptr) {
+		gif_->set_length(total_frames);
+	}
+}
+
+void Encoder::write(const Picture& picture)
+{
+	// After a failed write the rest would go nowhere.
+	if (sink_.failed()) {
+		return;
+	}
+	writer_->add(picture);
+	done_.fetch_add(picture.frames, std::memory_order_relaxed);
+}
+
+void Encoder::add(const StoredPicture& stored)
+{
+	taken_ += stored.frames;
+	Picture picture;
+	playback_.show(stored, picture);
+	if (!deciding_) {
+		write(picture);
+		return;
+	}
+	if (colours_.add(picture)) {
+		spool_->append(stored);
+		return;
+	}
+	// More than 256 colours: true colour, written from the start.
+	deciding_ = false;
+	start_writer({});
+	write_spooled({});
+	playback_.show(stored, picture);
+	write(picture);
+}
+
+void Encoder::write_spooled(const std::function<void(std::uint64_t done)>& progress)
+{
+	playback_ = Playback(width_, height_);
+	spool_->rewind();
+	StoredPicture stored;
+	Picture picture;
+	while (spool_->read(stored) && !sink_.failed()) {
+		playback_.show(stored, picture);
+		write(picture);
+		if (progress) {
+			progress(done());
+		}
+	}
+	if (error_.empty() && !spool_->error().empty()) {
+		error_ = spool_->error();
+	}
+	spool_.reset();
+}
+
+std::string Encoder::finish(const std::function<void(std::uint64_t done)>& progress)
+{
+	if (deciding_) {
+		deciding_ = false;
+		start_writer(colours_.colours());
+		write_spooled(progress);
+	}
+	writer_->finish();
+	if (error_.empty()) {
+		error_ = writer_->error();
+	}
+	return error_;
+}
+
+} // namespace record

@@ -1,0 +1,122 @@
+#include "frontends/record/spool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace record {
+
+namespace {
+
+// A picture's fixed part as it is stored, before its colours and changed indices.
+struct Head {
+	std::int32_t width;
+	std::int32_t height;
+	std::uint32_t frames;
+	std::int32_t x;
+	std::int32_t y;
+	std::int32_t w;
+	std::int32_t h;
+};
+
+constexpr std::size_t BufferBytes = 1 << 20;
+
+} // namespace
+
+PictureSpool::~PictureSpool()
+{
+	if (file_ != nullptr) {
+		std::fclose(std::exchange(file_, nullptr));
+	}
+}
+
+void PictureSpool::fail(const char* what, int error)
+{
+	if (error_.empty()) {
+		error_ = std::string(what) + ": " + std::strerror(error != 0 ? error : EIO);
+	}
+}
+
+bool PictureSpool::create()
+{
+	const char* tmpdir = std::getenv("TMPDIR");
+	const std::string dir = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+	// A file with no name at all where the file system allows it; else a fresh name, removed
+	// at once.
+	int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+	if (fd < 0) {
+		std::string name = dir + "/palette-show-spool-XXXXXX";
+		fd = ::mkostemp(name.data(), O_CLOEXEC);
+		if (fd < 0) {
+			fail(("cannot make a temporary file in " + dir).c_str(), errno);
+			return false;
+		}
+		::unlink(name.c_str());
+	}
+	file_ = ::fdopen(fd, "w+b");
+	if (file_ == nullptr) {
+		fail("cannot open the temporary file", errno);
+		::close(fd);
+		return false;
+	}
+	std::setvbuf(file_, nullptr, _IOFBF, BufferBytes);
+	return true;
+}
+
+void PictureSpool::append(const StoredPicture& picture)
+{
+	if (!error_.empty() || (file_ == nullptr && !create())) {
+		return;
+	}
+	const Head head{picture.width, picture.height, picture.frames, picture.x, picture.y, picture.w, picture.h};
+	if (std::fwrite(&head, sizeof head, 1, file_) != 1
+		|| std::fwrite(picture.colours.data(), sizeof picture.colours, 1, file_) != 1
+		|| (!picture.changed.empty()
+			&& std::fwrite(picture.changed.data(), 1, picture.changed.size(), file_) != picture.changed.size())) {
+		fail("cannot write the temporary file", errno);
+		return;
+	}
+	bytes_ += sizeof head + sizeof picture.colours + picture.changed.size();
+}
+
+void PictureSpool::rewind()
+{
+	if (file_ != nullptr && error_.empty() && (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)) {
+		fail("cannot write the temporary file", errno);
+	}
+}
+
+bool PictureSpool::read(StoredPicture& picture)
+{
+	if (file_ == nullptr || !error_.empty()) {
+		return false;
+	}
+	Head head{};
+	if (std::fread(&head, sizeof head, 1, file_) != 1) {
+		if (std::ferror(file_) != 0) {
+			fail("cannot read the temporary file", errno);
+		}
+		return false;
+	}
+	picture.width = head.width;
+	picture.height = head.height;
+	picture.frames = head.frames;
+	picture.x = head.x;
+	picture.y = head.y;
+	picture.w = head.w;
+	picture.h = head.h;
+	picture.changed.resize(static_cast<std::size_t>(head.w) * static_cast<std::size_t>(head.h));
+	if (std::fread(picture.colours.data(), sizeof picture.colours, 1, file_) != 1
+		|| (!picture.changed.empty()
+			&& std::fread(picture.changed.data(), 1, picture.changed.size(), file_) != picture.changed.size())) {
+		fail("cannot read the temporary file", errno);
+		return false;
+	}
+	return true;
+}
+
+} // namespace record
