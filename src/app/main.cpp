@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/outputs.h"
 #include "frontends/headless/headless.h"
 #include "frontends/terminal/terminal.h"
 #include "frontends/window/window.h"
@@ -37,6 +38,9 @@ int main(int argc, char** argv)
 	// The console texts are a copy for whoever reads standard output; a reader that goes away
 	// must not end the emulated PC's run.
 	std::signal(SIGPIPE, SIG_IGN);
+	// A file size limit makes a write fail like a full disk, with a message and nothing left
+	// behind, instead of ending the process.
+	std::signal(SIGXFSZ, SIG_IGN);
 
 	const std::vector<std::string_view> arguments(argv + 1, argv + argc);
 	const app::ParseResult parsed = app::parse_options(arguments);
@@ -53,6 +57,10 @@ int main(int argc, char** argv)
 		return 0;
 	case app::Action::Run:
 		break;
+	}
+	// Every file the run will write can be made, before anything runs or any file changes.
+	if (const std::string problem = frontends::check_outputs(app::outputs(options)); !problem.empty()) {
+		return usage_error(problem);
 	}
 	if (options.front_end == app::FrontEndChoice::Headless) {
 		return headless::run(options.run, show::main, stdout, stderr);

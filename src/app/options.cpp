@@ -190,11 +190,13 @@ const Option Table[] = {
 	{Recording, "--record", "FILE",
 		"record the frames shown; the name gives the format: .gif\n"
 		"(exact colours, 50 frames a second), .apng or .png\n"
-		"(lossless, every frame at 70.086 Hz), .y4m (raw video)",
+		"(lossless, every frame at 70.086 Hz), .y4m (raw video,\n"
+		"also for a pipe or device such as /dev/stdout)",
 		ToRecorders,
 		[](Options& o, std::string_view v) {
 			if (!record::format_of(v)) {
-				return "--record " + frontends::escaped(v) + ": the name must end in .gif, .apng, .png or .y4m";
+				return "--record " + frontends::escaped(v)
+					+ ": the name must end in .gif, .apng, .png or .y4m (or lead to a pipe or a device, for y4m)";
 			}
 			o.run.record.path = std::string(v);
 			return std::string();
@@ -498,8 +500,9 @@ std::string help_text()
 			"\n"
 			"Exit status: the program's own (the code of the last key read), 130 after Ctrl-C or\n"
 			"Ctrl-Break (or SIGINT, or the window closed), 143 after SIGTERM, 129 after SIGHUP,\n"
-			"2 for a bad command line or no front end to start, 3 when the program waits for a\n"
-			"key that no script will type, 1 when a file could not be written.\n";
+			"2 for a bad command line, a file that cannot be made or no front end to start, 3\n"
+			"when the program waits for a key that no script will type, 1 when a file could\n"
+			"not be written once the run was under way.\n";
 	return text;
 }
 

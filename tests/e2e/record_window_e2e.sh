@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Recording in the real window under Xvfb, keys by xdotool: a whole run recorded with its keys
 # saved, then replayed headless, must give the same file byte for byte; the recording key
-# starts and stops a recording while the show goes on; a recording that cannot be written says
-# so in the title and the show goes on.
+# starts and stops a recording while the show goes on; a recording that cannot be made stops the
+# run before it starts, one that fails part way says so in the title while the show goes on;
+# when the display goes away, the recording so far is written.
 #
 #   record_window_e2e.sh PALETTE_SHOW_EXECUTABLE
 set -euo pipefail
@@ -41,7 +42,7 @@ press() { xdotool key --window "$(window_id)" "$1" || fail "could not press $1";
 # Starts the window with the options given, square pixels at scale 1 so that its width tells
 # the mode.
 start() {
-	"$exe" --window --square-pixels --scale 1 "$@" >"$work/stdout" 2>"$work/stderr" &
+	(ulimit -f "${file_limit:-unlimited}"; exec "$exe" --window --square-pixels --scale 1 "$@" >"$work/stdout" 2>"$work/stderr") &
 	app=$!
 	wait_for 60 has_window || fail "no window appeared"
 }
@@ -64,7 +65,7 @@ play_show() {
 	local status=0
 	wait "$app" || status=$?
 	app=""
-	[ "$status" = "120" ] || fail "exit status $status, not 120"
+	[ "$status" = "${want_status:-120}" ] || fail "exit status $status, not ${want_status:-120}"
 }
 
 # A whole run recorded, its keys saved, and the same run replayed headless.
@@ -93,10 +94,36 @@ frames=$(identify "$work/shots/palette-show-0001.gif" | wc -l)
 [ "$frames" -gt 5 ] || fail "the recording has $frames frames"
 [ ! -e "$work/shots/palette-show-0001.png" ] || fail "the recording key took a screenshot too"
 
-# A recording that cannot be written: the title says so, the show goes on.
-start --record /proc/palette-show/nowhere.gif
+# A recording that cannot be made: said at once, with no window and nothing run.
+status=0
+"$exe" --window --record /proc/palette-show/nowhere.gif >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" = 2 ] || fail "an unwritable recording gave status $status, not 2"
+grep -q "cannot write /proc/palette-show/nowhere.gif" "$work/stderr" || fail "no message for the unwritable recording"
+
+# A recording that fails part way (a file size limit stands in for a full disk): the title says
+# so, the show goes on, and the run ends with status 1 and no file.
+file_limit=64 start --record "$work/big.y4m" --record-to 2
 wait_for 30 title_is "palette-show (recording failed)" || fail "the title does not say the recording failed"
-grep -q "cannot write /proc/palette-show/nowhere.gif" "$work/stderr" || fail "no message for the failed recording"
-play_show true
+grep -q "cannot write $work/big.y4m: File too large" "$work/stderr" || fail "no message for the failed recording"
+want_status=1 play_show true
+[ -z "$(find "$work" -maxdepth 1 -name '*.part')" ] && [ ! -e "$work/big.y4m" ] || fail "the failed recording left a file"
+
+# The display goes away mid-recording: what was recorded and the keys pressed are written, and
+# the run ends as after a hang-up.
+start --record "$work/lost.gif" --save-keys "$work/lost-keys"
+wait_for 60 width_is 720 || fail "no opening screen"
+sleep 1
+kill "$xvfb"
+status=0
+wait "$app" || status=$?
+app=""
+xvfb=""
+[ "$status" = 129 ] || fail "losing the display gave status $status, not 129"
+grep -q "the display went away" "$work/stderr" || fail "nothing said of the display going away"
+# A second at least: the delays of its frames, in hundredths.
+length=$(identify -format '%T\n' "$work/lost.gif" | awk '{ n += $1 } END { print n + 0 }')
+[ "$length" -ge 100 ] || fail "the recording when the display went away lasts $length hundredths of a second"
+[ -f "$work/lost-keys" ] || fail "the keys were not saved when the display went away"
+[ -z "$(find "$work" -maxdepth 1 -name '*.part')" ] || fail "a temporary was left when the display went away"
 
 echo "record window e2e: passed"

@@ -95,14 +95,14 @@ row "standard output a broken pipe" "120" "${PIPESTATUS[0]}"
 "$exe" --headless --keys "Enter@1 a@2 b@3 x@5" >&- 2>"$work/err"
 row "standard output closed" "120" "$?"
 
-# Files that cannot be written.
+# Files that cannot be written: found before anything runs, and nothing touched.
 show "Enter@1 a@2 b@3 x@5" --screenshot "1.5:/proc/palette-show.png"
-row "screenshot into an unwritable place (the show runs on)" "1, 1 message, show ran" "$status, $(grep -c 'cannot write' "$work/err") message, $(grep -q 'Happy coding' "$work/out" && echo show ran || echo show cut)"
+row "screenshot into an unwritable place (nothing runs)" "2, 1 message, nothing ran" "$status, $(grep -c 'cannot write' "$work/err") message, $([ -s "$work/out" ] && echo show ran || echo nothing ran)"
 "$exe" --headless --keys "Enter@1" --trace /proc/nowhere/trace >/dev/null 2>"$work/err"
-row "trace into an unwritable place (nothing runs)" "1, 1 message" "$?, $(grep -c 'cannot write' "$work/err") message"
+row "trace into an unwritable place (nothing runs)" "2, 1 message" "$?, $(grep -c 'cannot write' "$work/err") message"
 
 show "Enter@1 a@2 b@3 x@5" --record "/proc/palette-show.gif"
-row "recording into an unwritable place" "1, 1 message, no file" "$status, $(grep -c 'cannot write' "$work/err") message, $([ -e /proc/palette-show.gif ] && echo a file || echo no file)"
+row "recording into an unwritable place" "2, 1 message, no file" "$status, $(grep -c 'cannot write' "$work/err") message, $([ -e /proc/palette-show.gif ] && echo a file || echo no file)"
 # A full disk: a 64 KiB file system of our own, where the machine lets us make one.
 mkdir -p "$work/small"
 if mount -t tmpfs -o size=64k tmpfs "$work/small" 2>/dev/null; then
@@ -134,8 +134,119 @@ row "a key script that retitles the terminal" "2, escaped, 0 raw" \
 row "an unknown option that clears the screen" "2, escaped, 0 raw" \
 	"$?, $(grep -qF '\x1b[2J' "$work/err" && echo escaped || echo not escaped), $(control_bytes) raw"
 show "Enter@1 a@2 b@3 x@5" --screenshot $'1.5:/proc/\e]0;pwned\a.png'
-row "an unwritable file name with control bytes" "1, escaped, 0 raw" \
+row "an unwritable file name with control bytes" "2, escaped, 0 raw" \
 	"$status, $(grep -qF 'cannot write /proc/\x1b]0;pwned\x07.png' "$work/err" && echo escaped || echo not escaped), $(control_bytes) raw"
+
+# The files a run writes, attacked: each row in a folder of its own under $work.
+fresh() { rm -rf "$work/f"; mkdir "$work/f"; }
+# Files in the row's folder other than those named.
+leftovers() { local n; n=$(find "$work/f" -mindepth 1 $(printf -- '-not -name %s ' "$@") | wc -l); [ "$n" = 0 ] && echo "nothing left" || echo "$n files left"; }
+holds() { [ "$(tr -d '\0' <"$1")" = "$2" ] && echo yes || echo no; }
+is_png() { [ "$(head -c 4 "$1" 2>/dev/null | od -An -c | tr -d ' ')" = '211PNG' ] && echo PNG || echo "no PNG"; }
+kind() { if [ -L "$1" ]; then echo link; elif [ -p "$1" ]; then echo FIFO; elif [ -f "$1" ]; then echo file; else echo none; fi; }
+keys="Enter@1 a@2 b@3 x@5"
+
+# A FIFO is streamed into, never replaced (with a reader at the other end, which is given up
+# on if nothing ever opens the FIFO).
+fresh
+mkfifo "$work/f/shot.png"
+cat "$work/f/shot.png" >"$work/f/read" &
+reader=$!
+"$exe" --headless --keys "$keys" --screenshot "1.5:$work/f/shot.png" >/dev/null 2>"$work/err"
+status=$?
+for _ in $(seq 50); do kill -0 $reader 2>/dev/null || break; sleep 0.1; done
+kill $reader 2>/dev/null; wait $reader 2>/dev/null
+row "screenshot into a FIFO" "120, FIFO, PNG read" "$status, $(kind "$work/f/shot.png"), $(is_png "$work/f/read") read"
+
+# Standard output as the recording, through a link of our own as /dev/stdout is one: the
+# raw video streams into the pipe with no console text in it.
+fresh
+ln -s /proc/self/fd/1 "$work/f/stdout.y4m"
+bytes=$("$exe" --headless --keys "$keys" --record "$work/f/stdout.y4m" --record-from 1.2 --record-to 1.3 2>"$work/err" | wc -c)
+row "recording into standard output, a pipe" "1536112 bytes piped, link kept" "$bytes bytes piped, $([ -L "$work/f/stdout.y4m" ] && echo link kept || echo link replaced)"
+
+# Another user plants a link where a writer with a predictable temporary would write: the
+# name with this process's id (exec keeps the shell's).
+fresh
+echo precious >"$work/f/victim"
+sh -c 'ln -s "$1/victim" "$1/shot.png.part-$$"; exec "$2" --headless --keys "$3" --screenshot "1.5:$1/shot.png"' \
+	_ "$work/f" "$exe" "$keys" >/dev/null 2>"$work/err"
+status=$?
+row "screenshot with a link planted as its temporary" "120, victim untouched, PNG" \
+	"$status, $([ "$(holds "$work/f/victim" precious)" = yes ] && echo victim untouched || echo victim overwritten), $(is_png "$work/f/shot.png")"
+
+# A link as the name is followed, the same for every output: the file it names is written.
+fresh
+for name in trace shot.png show.gif; do : >"$work/f/real-$name"; ln -s "real-$name" "$work/f/$name"; done
+"$exe" --headless --keys "$keys" --trace "$work/f/trace" --screenshot "1.5:$work/f/shot.png" \
+	--record "$work/f/show.gif" --record-to 1.3 >/dev/null 2>"$work/err"
+status=$?
+row "trace, screenshot and recording through links" "120, link link link, written" \
+	"$status, $(kind "$work/f/trace") $(kind "$work/f/shot.png") $(kind "$work/f/show.gif"), $([ -s "$work/f/real-trace" ] && [ -s "$work/f/real-shot.png" ] && [ -s "$work/f/real-show.gif" ] && echo written || echo not written)"
+
+# Two outputs of one name: refused before the run, nothing written.
+fresh
+show "$keys" --screenshot "4:$work/f/same.png" --record "$work/f/same.png"
+row "screenshot and recording of one name" "2, 1 message, nothing written" \
+	"$status, $(grep -c 'name one file' "$work/err") message, $([ -e "$work/f/same.png" ] && echo written || echo nothing written)"
+fresh
+echo old >"$work/f/s.png"
+"$exe" --headless --keys "$keys" --trace "$work/f/s.png" --screenshot "4:$work/f/s.png" >/dev/null 2>"$work/err"
+row "trace and screenshot of one name" "2, 1 message, old file kept" \
+	"$?, $(grep -c 'name one file' "$work/err") message, $([ "$(holds "$work/f/s.png" old)" = yes ] && echo old file kept || echo old file lost)"
+
+# The longest names a folder takes.
+fresh
+long=$(printf 'n%.0s' $(seq 251)).png
+"$exe" --headless --keys "$keys" --screenshot "1.5:$work/f/$long" >/dev/null 2>"$work/err"
+row "screenshot of a 255-byte name" "120, PNG" "$?, $(is_png "$work/f/$long")"
+
+# A trace from before stays as it was when the run cannot start.
+fresh
+echo old >"$work/f/trace"
+"$exe" --headless --keys "$keys" --trace "$work/f/trace" --record "/proc/palette-show/show.gif" >/dev/null 2>"$work/err"
+row "trace kept when the recording cannot be made" "2, old trace kept" \
+	"$?, $([ "$(holds "$work/f/trace" old)" = yes ] && echo old trace kept || echo trace emptied)"
+
+# Signals in the middle of a long headless recording: the status a shell reports, no
+# temporary left, the trace from before kept.
+for sig in TERM:143 INT:130 HUP:129; do
+	fresh
+	echo old >"$work/f/trace"
+	"$exe" --headless --keys Enter@1 --max-seconds 100000 --record "$work/f/long.gif" --trace "$work/f/trace" \
+		>/dev/null 2>"$work/err" &
+	pid=$!
+	for _ in $(seq 100); do [ "$(find "$work/f" -name '*.part*' | wc -l)" = 2 ] && break; sleep 0.1; done
+	sleep 0.3
+	kill -s "${sig%%:*}" $pid
+	# A run that does not end of the signal is given ten seconds.
+	for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+	kill -0 $pid 2>/dev/null && kill -KILL $pid
+	wait $pid
+	status=$?
+	row "SIG${sig%%:*} during a headless recording" "${sig##*:}, nothing left, old trace kept" \
+		"$status, $(leftovers trace), $([ "$(holds "$work/f/trace" old)" = yes ] && echo old trace kept || echo trace changed)"
+done
+
+# A write that fails part way (a file size limit stands in for a full disk).
+fresh
+(ulimit -f 16; exec "$exe" --headless --keys "$keys" --dump-vram "$work/f/vram" >/dev/null 2>"$work/err")
+row "frame buffer dump onto a full disk" "1, 1 message, nothing left" \
+	"$?, $(grep -c 'File too large' "$work/err") message, $([ -z "$(ls -A "$work/f")" ] && echo nothing left || echo files left)"
+
+# Saved keys into a folder that does not exist: said at the start, not after a long live run.
+for front in --window --terminal; do
+	"$exe" $front --save-keys "$work/f/missing/keys" </dev/null >/dev/null 2>"$work/err"
+	row "$front saving keys into a missing folder" "2, names the folder" \
+		"$?, $(grep -q "there is no folder $work/f/missing" "$work/err" && echo names the folder || echo no word of the folder)"
+done
+
+# A file that cannot be written late in the run: a break's or a wait's status stays.
+fresh
+show "Ctrl-C@0.5" --screenshot "99:$work/f/late.png"
+row "Ctrl-C, and a screenshot after the run's end" "130, 1 message" "$status, $(grep -c 'no frame for' "$work/err") message"
+"$exe" --headless --keys "" --max-seconds 1 --screenshot "99:$work/f/late.png" >/dev/null 2>"$work/err"
+row "no keys left, and a screenshot after the run's end" "3, 1 message" "$?, $(grep -c 'no frame for' "$work/err") message"
 
 # No display and no terminal.
 env -u DISPLAY -u WAYLAND_DISPLAY "$exe" </dev/null >"$work/out" 2>"$work/err"

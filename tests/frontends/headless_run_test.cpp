@@ -253,12 +253,11 @@ TEST(HeadlessRun, BadCommandLinesRunNothing)
 	EXPECT_EQ(bad.err, "palette-show: bad key script item 'Foo@2': unknown key 'Foo'\n");
 }
 
-TEST(HeadlessRun, FilesThatCannotBeWrittenAreReportedAndTheShowStillEnds)
+TEST(HeadlessRun, AScreenshotThatCannotBeTakenIsReportedAndTheShowStillEnds)
 {
 	const auto run = run_palette_show({"--headless", "--keys", "Enter@1 a@2 b@3 x@9", "--screenshot",
-		"1.5:/nonexistent/dir/a.png", "--screenshot", "99:" + scratch_directory() + "/late.png"});
+		"99:" + scratch_directory() + "/late.png"});
 	EXPECT_EQ(run.status, 1);
-	EXPECT_NE(run.err.find("cannot write /nonexistent/dir/a.png"), std::string::npos) << run.err;
 	EXPECT_NE(run.err.find("the run ended at"), std::string::npos) << run.err;
 	EXPECT_EQ(run.out, OpeningText + ClosingText);
 }

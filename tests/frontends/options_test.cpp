@@ -85,7 +85,8 @@ TEST(Options, MistakesGetOneClearLine)
 			"bad key script item '\\x1b]0;pwned\\x07@1': unknown key '\\x1b]0;pwned\\x07'"},
 		{{"\x1b[2J\x9b"}, "unknown option '\\x1b[2J\\x9b' (see --help)"},
 		{{"--max-seconds", "1\r"}, "--max-seconds takes a number of seconds, not '1\\x0d'"},
-		{{"--record", "a\x1b.txt"}, "--record a\\x1b.txt: the name must end in .gif, .apng, .png or .y4m"},
+		{{"--record", "a\x1b.txt"},
+			"--record a\\x1b.txt: the name must end in .gif, .apng, .png or .y4m (or lead to a pipe or a device, for y4m)"},
 		{{"--screenshot", "\x07:a.png"}, "--screenshot takes SECONDS:FILE, not '\\x07:a.png'"},
 	};
 	for (const auto& c : cases) {

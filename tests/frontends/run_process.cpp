@@ -35,6 +35,12 @@ std::string scratch_directory()
 
 ProcessResult run_palette_show(const std::vector<std::string>& arguments)
 {
+	return run_palette_show(arguments, {});
+}
+
+ProcessResult run_palette_show(const std::vector<std::string>& arguments,
+	const std::function<void(pid_t)>& while_running)
+{
 	const std::string dir = scratch_directory();
 	const std::string out_path = dir + "/stdout";
 	const std::string err_path = dir + "/stderr";
@@ -66,6 +72,9 @@ ProcessResult run_palette_show(const std::vector<std::string>& arguments)
 		return result;
 	}
 	posix_spawn_file_actions_destroy(&actions);
+	if (while_running) {
+		while_running(pid);
+	}
 	int wstatus = 0;
 	waitpid(pid, &wstatus, 0);
 	result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

@@ -2,6 +2,9 @@
 // Runs the palette-show executable in a process of its own, as a user would, and collects what
 // it printed and how it ended.
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,11 @@ struct ProcessResult {
 };
 
 ProcessResult run_palette_show(const std::vector<std::string>& arguments);
+
+// The same, with while_running called with the process's id once it has started (to signal it,
+// say) before its end is awaited.
+ProcessResult run_palette_show(const std::vector<std::string>& arguments,
+	const std::function<void(pid_t)>& while_running);
 
 // A fresh directory for one test's files.
 std::string scratch_directory();

@@ -123,8 +123,8 @@ TEST(RecordRun, AFileThatCannotBeWrittenIsOneMessageAndNoFile)
 {
 	const std::string dir = scratch_directory();
 	const FailureCase cases[] = {
-		{"an unwritable place: nothing runs", {"--record", "/nonexistent/dir/a.gif"}, 1,
-			"cannot write /nonexistent/dir/a.gif: No such file or directory"},
+		{"an unwritable place: nothing runs", {"--record", "/nonexistent/dir/a.gif"}, 2,
+			"cannot write /nonexistent/dir/a.gif: there is no folder /nonexistent/dir"},
 		{"nothing on screen in the time asked for", {"--record", dir + "/late.gif", "--record-from", "100"}, 1,
 			"nothing recorded to " + std::string(dir) + "/late.gif: the run ended at "},
 		{"a name of no known format", {"--record", dir + "/a.mp4"}, 2, "must end in .gif, .apng, .png or .y4m"},
@@ -140,7 +140,7 @@ TEST(RecordRun, AFileThatCannotBeWrittenIsOneMessageAndNoFile)
 		EXPECT_EQ(run.status, c.status);
 		EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
 		EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-		if (c.status == 1 && std::string(c.name).starts_with("an unwritable")) {
+		if (std::string(c.name).starts_with("an unwritable")) {
 			EXPECT_EQ(run.out, "") << "the show did not run";
 		}
 	}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -423,6 +424,11 @@ TEST(Recorder, TheFormatComesFromTheName)
 	EXPECT_EQ(record::format_of("a.y4m"), record::Format::Y4m);
 	EXPECT_EQ(record::format_of("a.mp4"), std::nullopt);
 	EXPECT_EQ(record::format_of("gif"), std::nullopt);
+	// Streamed: raw video into what is not a regular file, whatever its name.
+	const std::string dir = testing_support::scratch_directory();
+	ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+	EXPECT_EQ(record::format_of(dir + "/pipe"), record::Format::Y4m);
+	EXPECT_EQ(record::format_of(dir), std::nullopt);
 }
 
 } // namespace

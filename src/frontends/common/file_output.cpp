@@ -269,6 +269,18 @@ void OutputFile::discard()
 	}
 }
 
+int try_folder(const std::string& folder)
+{
+	std::string temporary;
+	const int fd = create_temporary(folder + "/-", temporary);
+	if (fd < 0) {
+		return errno != 0 ? errno : EIO;
+	}
+	::close(fd);
+	::unlink(temporary.c_str());
+	return 0;
+}
+
 std::string write_file(const std::string& path, std::string_view bytes)
 {
 	OutputFile file;

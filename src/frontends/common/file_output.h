@@ -90,6 +90,9 @@ private:
 	int error_ = 0;
 };
 
+// Makes a temporary in folder and removes it: 0 when files can be made there, else the errno.
+int try_folder(const std::string& folder);
+
 // Writes bytes to path as an OutputFile does. Empty on success, else one line.
 std::string write_file(const std::string& path, std::string_view bytes);
 

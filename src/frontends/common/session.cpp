@@ -161,6 +161,32 @@ int Session::finish(machine::Machine& machine, const machine::RunResult& result)
 	return exit_status_of(result, failed_);
 }
 
+void Session::abandon()
+{
+	trace_file_.discard();
+}
+
+std::vector<NamedOutput> outputs_of(const RunSettings& settings)
+{
+	std::vector<NamedOutput> named;
+	if (!settings.trace_path.empty()) {
+		named.push_back({"--trace " + settings.trace_path, settings.trace_path});
+	}
+	for (const Screenshot& shot : settings.screenshots) {
+		named.push_back({"--screenshot " + format_seconds_exactly(shot.at) + ":" + shot.path, shot.path});
+	}
+	if (!settings.dump_vram_path.empty()) {
+		named.push_back({"--dump-vram " + settings.dump_vram_path, settings.dump_vram_path});
+	}
+	if (!settings.record.path.empty()) {
+		named.push_back({"--record " + settings.record.path, settings.record.path});
+	}
+	if (!settings.save_keys_path.empty()) {
+		named.push_back({"--save-keys " + settings.save_keys_path, settings.save_keys_path});
+	}
+	return named;
+}
+
 int exit_status_of(const machine::RunResult& result, bool host_failed)
 {
 	if (host_failed && result.reason == machine::EndReason::Returned) {

@@ -12,6 +12,7 @@
 
 #include "frontends/common/file_output.h"
 #include "frontends/common/key_log.h"
+#include "frontends/common/output_check.h"
 #include "frontends/common/run_settings.h"
 #include "frontends/common/trace_writer.h"
 #include "machine/machine.h"
@@ -59,6 +60,9 @@ public:
 	// result.
 	int finish(machine::Machine& machine, const machine::RunResult& result);
 
+	// Instead of finish, for a run cut short: the trace begun is dropped, nothing more written.
+	void abandon();
+
 	const RunSettings& settings() const { return settings_; }
 
 private:
@@ -76,6 +80,10 @@ private:
 	bool holding_ = false;
 	std::vector<std::string> held_;
 };
+
+// The files a run with settings writes, as the command line named them, for checking before
+// it starts.
+std::vector<NamedOutput> outputs_of(const RunSettings& settings);
 
 // The status of a run that ended with result, when the host failed (or not) along the way.
 int exit_status_of(const machine::RunResult& result, bool host_failed);

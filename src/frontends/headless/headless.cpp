@@ -4,7 +4,9 @@
 
 #include <optional>
 
+#include "frontends/common/end_signals.h"
 #include "frontends/common/escaped.h"
+#include "frontends/common/output_check.h"
 #include "frontends/common/seconds.h"
 #include "frontends/common/session.h"
 #include "frontends/record/progress.h"
@@ -19,10 +21,20 @@ public:
 	HeadlessFrontEnd(frontends::Session& session, std::FILE* out)
 		: session_(session), settings_(session.settings()), out_(out)
 	{
+		// An output streamed into standard output (a pipe to a player, say) gets it to itself.
+		for (const frontends::NamedOutput& output : frontends::outputs_of(settings_)) {
+			if (frontends::names_open_file(output.path, ::fileno(out))) {
+				console_to_out_ = false;
+			}
+		}
 	}
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override
 	{
+		if (const int signal = frontends::end_signal(); signal != 0) {
+			machine.stop(exit_status::of_signal(signal), std::string("ended by ") + frontends::signal_name(signal));
+			return;
+		}
 		if (recorder_) {
 			recorder_->frame(frame);
 			if (progress_->due() && !recorder_->complete(frame.time)) {
@@ -35,8 +47,10 @@ public:
 
 	void console(machine::Machine&, std::string_view bytes) override
 	{
-		std::fwrite(bytes.data(), 1, bytes.size(), out_);
-		std::fflush(out_);
+		if (console_to_out_) {
+			std::fwrite(bytes.data(), 1, bytes.size(), out_);
+			std::fflush(out_);
+		}
 	}
 
 	bool key_can_come(machine::Machine& machine, bool blocking) override
@@ -56,6 +70,9 @@ public:
 		}
 		return true;
 	}
+
+	// What was being recorded is dropped.
+	void drop_recording() { recorder_.reset(); }
 
 	// Encodes what was recorded and writes the file.
 	void finish_recording(machine::Ticks end)
@@ -86,6 +103,7 @@ private:
 	frontends::Session& session_;
 	const frontends::RunSettings& settings_;
 	std::FILE* out_;
+	bool console_to_out_ = true;
 	std::optional<record::Recorder> recorder_;
 	std::optional<record::Progress> progress_;
 };
@@ -94,6 +112,7 @@ private:
 
 int run(const Options& options, const machine::ProgramEntry& program, std::FILE* out, std::FILE* err)
 {
+	frontends::catch_end_signals();
 	frontends::RunSettings settings = options;
 	if (!settings.max_time) {
 		settings.max_time = frontends::DefaultMaxTime;
@@ -110,6 +129,17 @@ int run(const Options& options, const machine::ProgramEntry& program, std::FILE*
 	}
 	const machine::RunResult result = machine.run(program);
 	session.report_end(result);
+	// What is left is writing the files; a signal from now on ends that at once. One that came
+	// before ended a run that did not get to make them: what was begun is dropped.
+	frontends::end_at_once_on_signal();
+	if (const int signal = frontends::end_signal(); signal != 0) {
+		if (result.reason != machine::EndReason::Stopped) {
+			session.say(std::string("ended by ") + frontends::signal_name(signal));
+		}
+		front_end.drop_recording();
+		session.abandon();
+		return exit_status::of_signal(signal);
+	}
 	front_end.finish_recording(result.time);
 	return session.finish(machine, result);
 }

@@ -1,6 +1,9 @@
 #include "frontends/record/writers.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <string>
 
 #include "frontends/record/apng_writer.h"
 #include "frontends/record/gif_writer.h"
@@ -34,6 +37,12 @@ std::optional<Format> format_of(std::string_view path)
 		return Format::Apng;
 	}
 	if (ends_with(path, ".y4m")) {
+		return Format::Y4m;
+	}
+	// A pipe, a FIFO or a device with no such name (/dev/stdout) gets the format made for
+	// streaming into one.
+	struct stat info;
+	if (::stat(std::string(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
 		return Format::Y4m;
 	}
 	return std::nullopt;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontends/common/temporaries.h"
 #include "frontends/terminal/input_decoder.h"
 
 namespace terminal {
@@ -80,10 +81,12 @@ void on_note_signal(int signal)
 	}
 }
 
-// The terminal back, then the signal's own action (SA_RESETHAND has restored it).
+// The terminal back and no temporary file left, then the signal's own action (SA_RESETHAND
+// has restored it).
 void on_fatal_signal(int signal)
 {
 	put_back();
+	frontends::remove_temporaries();
 	::raise(signal);
 }
 

@@ -5,15 +5,16 @@
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "frontends/common/compose.h"
+#include "frontends/common/end_signals.h"
 #include "frontends/common/escaped.h"
 #include "frontends/common/key_log.h"
 #include "frontends/common/last_picture.h"
@@ -32,12 +33,6 @@ namespace window {
 
 namespace {
 
-volatile std::sig_atomic_t signal_seen = 0;
-
-void note_signal(int signal)
-{
-	signal_seen = signal;
-}
 
 constexpr int FastForward = 4;
 
@@ -133,6 +128,12 @@ public:
 		SDL_SetWindowMinimumSize(window_, 160, 120);
 		SDL_StartTextInput();
 		print_console_ = ::isatty(STDOUT_FILENO) == 0;
+		// An output streamed into standard output gets it to itself.
+		for (const frontends::NamedOutput& output : frontends::outputs_of(session_.settings())) {
+			if (frontends::names_open_file(output.path, STDOUT_FILENO)) {
+				print_console_ = false;
+			}
+		}
 		if (!record_.path.empty()) {
 			start_recording();
 		}
@@ -143,12 +144,24 @@ public:
 	// written is waited for; failures go to standard error.
 	void finish()
 	{
+		// Only files are left to write: a signal now ends that at once, temporaries removed.
+		frontends::end_at_once_on_signal();
+		if (display_gone_ && recording_) {
+			// No thread of its own: the process ends as soon as this returns.
+			record::Recorder recorder = std::move(*recording_);
+			recording_.reset();
+			const std::string error = recorder.finish();
+			report(error.empty() ? Written{true, recorder.summary()} : Written{false, error});
+		}
 		stop_recording();
 		for (auto& writing : writing_) {
 			report(writing.get());
 		}
 		writing_.clear();
 	}
+
+	// The display went away under the window: nothing may touch it any more.
+	void lose_display() { display_gone_ = true; }
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override
 	{
@@ -211,8 +224,7 @@ private:
 
 	bool stopping(machine::Machine& machine)
 	{
-		if (signal_seen != 0) {
-			const int signal = signal_seen;
+		if (const int signal = frontends::end_signal(); signal != 0) {
 			machine.stop(exit_status::of_signal(signal), "");
 			return true;
 		}
@@ -625,15 +637,21 @@ private:
 	// recording starts.
 	void report(const Written& written)
 	{
-		std::fprintf(stderr, "palette-show: %s\n", written.message.c_str());
 		if (!written.ok) {
+			// A recording lost makes the run's status 1 if the program ends its own way.
+			session_.fail(written.message);
 			recording_failed_ = true;
 			update_title();
+		} else {
+			session_.say(written.message);
 		}
 	}
 
 	void update_title()
 	{
+		if (display_gone_) {
+			return;
+		}
 		std::string title = "palette-show";
 		if (paused_) {
 			title += " (paused)";
@@ -700,9 +718,41 @@ private:
 	bool paused_ = false;
 	bool closed_ = false;
 	bool print_console_ = false;
+	bool display_gone_ = false;
 	bool suppress_text_ = false;
 	std::uint8_t pending_scan_ = 0;
 };
+
+// The window whose run is going on, with its session and machine, for the display's going away.
+struct Running {
+	WindowFrontEnd* front_end;
+	frontends::Session* session;
+	machine::Machine* machine;
+};
+std::optional<Running> running;
+
+// When the display goes away (its server ended, the connection cut), the X library ends the
+// process with exit() from inside whatever call found out. What the run made is the user's:
+// the recording so far, the trace and the keys pressed are still written, without touching the
+// display, and the process ends as after a hang-up.
+void finish_without_display()
+{
+	if (!running) {
+		return;
+	}
+	const Running run = *std::exchange(running, std::nullopt);
+	run.session->say("the display went away");
+	run.front_end->lose_display();
+	run.front_end->finish();
+	machine::RunResult result;
+	result.status = exit_status::HungUp;
+	result.reason = machine::EndReason::Stopped;
+	result.time = run.machine->now();
+	run.session->finish(*run.machine, result);
+	std::fflush(stdout);
+	std::fflush(stderr);
+	::_exit(exit_status::HungUp);
+}
 
 } // namespace
 
@@ -727,16 +777,18 @@ Outcome run(const frontends::RunSettings& settings, const Options& options, cons
 		return outcome;
 	}
 	outcome.started = true;
-	std::signal(SIGINT, note_signal);
-	std::signal(SIGTERM, note_signal);
-	std::signal(SIGHUP, note_signal);
+	frontends::catch_end_signals();
+	static const bool hooked = std::atexit(finish_without_display) == 0;
+	(void)hooked;
 	machine::Machine machine(settings.machine);
 	machine.set_front_end(&front_end);
 	if (!session.start(machine)) {
 		outcome.status = exit_status::HostFailure;
 		return outcome;
 	}
+	running = Running{&front_end, &session, &machine};
 	const machine::RunResult result = machine.run(program);
+	running.reset();
 	session.report_end(result);
 	front_end.finish();
 	outcome.status = session.finish(machine, result);

@@ -1,0 +1,71 @@
+#include "frontends/common/end_signals.h"
+
+#include <unistd.h>
+
+#include <csignal>
+
+#include "frontends/common/temporaries.h"
+#include "machine/exit_status.h"
+
+namespace frontends {
+
+namespace {
+
+volatile std::sig_atomic_t seen = 0;
+volatile std::sig_atomic_t at_once = 0;
+
+void on_end_signal(int signal)
+{
+	if (at_once != 0 || seen != 0) {
+		remove_temporaries();
+		::_exit(exit_status::of_signal(signal));
+	}
+	seen = signal;
+}
+
+} // namespace
+
+void catch_end_signals()
+{
+	seen = 0;
+	at_once = 0;
+	struct sigaction action {};
+	action.sa_handler = on_end_signal;
+	sigemptyset(&action.sa_mask);
+	action.sa_flags = SA_RESTART;
+	for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+		struct sigaction previous {};
+		::sigaction(signal, nullptr, &previous);
+		// A hang-up ignored from the start (nohup) stays ignored: the run is meant to outlive it.
+		if (signal == SIGHUP && previous.sa_handler == SIG_IGN) {
+			continue;
+		}
+		::sigaction(signal, &action, nullptr);
+	}
+}
+
+int end_signal()
+{
+	return seen;
+}
+
+void end_at_once_on_signal()
+{
+	at_once = 1;
+}
+
+const char* signal_name(int signal)
+{
+	switch (signal) {
+	case SIGINT:
+		return "SIGINT";
+	case SIGTERM:
+		return "SIGTERM";
+	case SIGHUP:
+		return "SIGHUP";
+	default:
+		return "a signal";
+	}
+}
+
+} // namespace frontends
