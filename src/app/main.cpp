@@ -71,6 +71,7 @@ int main(int argc, char** argv)
 
 	// The window when asked for, or when there is a display.
 	std::string why_not;
+	std::string library_messages;
 	if (options.front_end == app::FrontEndChoice::Window || window::display_available()) {
 		if (const std::string error = app::check_front_end(options, app::FrontEndChoice::Window); !error.empty()) {
 			return usage_error(error);
@@ -80,16 +81,20 @@ int main(int argc, char** argv)
 			return outcome.status;
 		}
 		why_not = outcome.error;
+		library_messages = outcome.library_messages;
 		if (options.front_end == app::FrontEndChoice::Window) {
+			std::fputs(library_messages.c_str(), stderr);
 			return usage_error(why_not + "; --headless runs without one");
 		}
 	} else {
 		why_not = "no display to open a window on";
 	}
 
-	// No window: this terminal, when standard input and output are one.
+	// No window: this terminal, when standard input and output are one. What the libraries
+	// said while the window failed stays off its screen.
 	if (terminal::available()) {
 		return run_terminal(options);
 	}
+	std::fputs(library_messages.c_str(), stderr);
 	return usage_error(why_not + "; --headless runs without one");
 }

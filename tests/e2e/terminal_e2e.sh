@@ -260,6 +260,46 @@ run_at_size() {
 	tm kill-server
 }
 
+# The commonest terminal, 80 x 24: the text screens show the rows that hold their text, and
+# the closing text stays on the terminal's own screen after the end, as DOS leaves it.
+at_80x24() {
+	height=24
+	where="80x24"
+	socket="$work/tmux-80x24"
+	start_tmux 80 24
+	wait_for 30 pane_shows '$' || fail "no shell prompt"
+	save_stty stty.before
+	top=0
+	left=0
+	start_show --terminal
+	check_screen opening "${opening[@]}"
+	tm send-keys -t e2e Enter
+	wait_for 60 pane_has_colour || fail "no coloured cells during the show"
+	tm send-keys -t e2e Space
+	sleep 1
+	tm send-keys -t e2e Space
+	wait_for 60 pane_shows "README" || fail "no closing text"
+	check_screen closing "${closing[@]}"
+	tm send-keys -t e2e x
+	check_ended 120
+	local line
+	for line in "Happy coding......" "By the palette-show authors - reach them through the project's README"; do
+		tm capture-pane -p -t e2e | grep -qxF -- "$line" || fail "the main screen does not keep '$line'"
+	done
+
+	# A display that does not work: the terminal takes over, and what the display libraries
+	# said while the window failed never shows on it. (The display libraries keep memory to
+	# the end, as the window tests note for leak checking.)
+	rm -f "$work/status" "$work/stty.after"
+	type_line "clear; $(and_collect "env -u XDG_RUNTIME_DIR DISPLAY=:77 ASAN_OPTIONS=detect_leaks=0 $exe")"
+	wait_for 60 pane_shows "Have fun......" || fail "no opening text with a broken display"
+	tm send-keys -t e2e C-c
+	check_ended 130
+	! tm capture-pane -p -t e2e | grep -q "XDG_RUNTIME_DIR" || fail "a library's message reached the terminal"
+	tm kill-server
+}
+
 run_at_size 80 256 25
 run_at_size 160 24bit 50
+at_80x24
 echo "terminal e2e: passed"

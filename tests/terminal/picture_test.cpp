@@ -3,6 +3,7 @@
 #include <array>
 #include <set>
 
+#include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/picture.h"
 
 namespace terminal {
@@ -25,7 +26,8 @@ const LayoutCase layout_cases[] = {
 	{"too small for the picture", {30, 40}, VideoMode::Graphics, {{30, 40}, true, 0, 0, {32, 12}}},
 	{"text at 80 x 25", {80, 25}, VideoMode::Text, {{80, 25}, false, 0, 0, {80, 25}}},
 	{"text centred", {161, 50}, VideoMode::Text, {{161, 50}, false, 40, 12, {80, 25}}},
-	{"too small for the text", {80, 24}, VideoMode::Text, {{80, 24}, true, 0, 0, {80, 25}}},
+	{"text in 24 rows: the rows that hold it", {80, 24}, VideoMode::Text, {{80, 24}, false, 0, 0, {80, 24}}},
+	{"too narrow for the text", {79, 25}, VideoMode::Text, {{79, 25}, true, 0, 0, {80, 25}}},
 };
 
 TEST(Layout, PictureKeepsFourToThreeAndBothAreCentred)
@@ -178,6 +180,72 @@ TEST(PictureBuilder, ColoursThatChangeUnderTheBeamShowWhereTheBeamMetThem)
 			}
 		}
 	}
+}
+
+// In fewer than 25 rows the text screen shows from its top while what it holds fits there,
+// else the rows that end at its last line or the cursor; taller text than the terminal is
+// refused.
+TEST(Layout, FewerRowsShowTheRowsThatHoldTheText)
+{
+	struct Case {
+		const char* name;
+		TextExtent extent;
+		int rows;
+		std::optional<int> first;
+	};
+	const Case cases[] = {
+		{"blank screen", {0, -1}, 24, 0},
+		{"text in rows 0-6", {0, 6}, 24, 0},
+		{"down to row 23 of 24", {0, 23}, 24, 0},
+		{"text from row 1 and the cursor on the last", {1, 24}, 24, 1},
+		{"text low on the screen", {18, 24}, 10, 15},
+		{"seven rows in seven", {3, 9}, 7, 3},
+		{"taller than the terminal", {0, 24}, 20, std::nullopt},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(first_text_row(c.extent, c.rows), c.first);
+	}
+}
+
+TEST(PictureBuilder, TextTallerThanAShortTerminalGetsOneLineSayingSo)
+{
+	Fixture f(VideoMode::Text);
+	for (int row = 0; row < 25; ++row) {
+		f.text[static_cast<std::size_t>(row * 80)] = 0x0741;
+	}
+	const Layout layout = make_layout({80, 20}, VideoMode::Text);
+	PictureBuilder builder;
+	std::vector<Cell> cells;
+	EXPECT_EQ(builder.build(f.frame, layout, ColourMode::TrueColour, cells), std::nullopt);
+	std::string row;
+	for (int column = 0; column < 80; ++column) {
+		row += static_cast<char>(cells[static_cast<std::size_t>(10 * 80 + column)].glyph);
+	}
+	EXPECT_NE(row.find("The text screen needs 80 x 25: this terminal is 80 x 20"), std::string::npos) << row;
+}
+
+// What the terminal keeps of the last text screen: its rows down to the last that holds
+// text or the cursor, trailing blanks dropped, CP437 as UTF-8.
+TEST(LastScreen, RowsDownToTheLastUsedWithoutTrailingBlanks)
+{
+	machine::TextCells cells{};
+	cells.fill(0x0720);
+	const auto put = [&](int row, int column, const char* text) {
+		for (int i = 0; text[i] != '\0'; ++i) {
+			cells[static_cast<std::size_t>(row * 80 + column + i)] = static_cast<std::uint16_t>(0x0700 | static_cast<unsigned char>(text[i]));
+		}
+	};
+	put(0, 0, "Happy coding...... ");
+	put(2, 3, "\xC9\xCD");
+	machine::Cursor cursor;
+	cursor.row = 3;
+	cursor.column = 0;
+	EXPECT_EQ(last_screen_lines(cells, cursor), "Happy coding......\n\n   \u2554\u2550\n\n");
+	cells.fill(0x0720);
+	cursor.first_line = 15;
+	cursor.last_line = 14; // a hidden cursor holds no row
+	EXPECT_EQ(last_screen_lines(cells, cursor), "");
 }
 
 TEST(PictureBuilder, TooSmallATerminalGetsOneLineSayingSo)

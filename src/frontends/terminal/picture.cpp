@@ -35,6 +35,9 @@ Layout make_layout(Size terminal, machine::VideoMode mode)
 	layout.terminal = terminal;
 	if (mode == machine::VideoMode::Text) {
 		layout.area = {machine::TextColumns, machine::TextRows};
+		if (terminal.columns >= machine::TextColumns && terminal.rows > 0 && terminal.rows < machine::TextRows) {
+			layout.area.rows = terminal.rows;
+		}
 	} else {
 		const int rows = std::min(terminal.rows, terminal.columns * 3 / 8);
 		const int columns = std::min(terminal.columns, (rows * 8 + 1) / 3);
@@ -58,9 +61,59 @@ std::string too_small_message(const Layout& layout, machine::VideoMode mode)
 		+ std::to_string(layout.terminal.columns) + " x " + std::to_string(layout.terminal.rows);
 }
 
-std::optional<Position> PictureBuilder::build(const machine::Frame& frame, const Layout& layout, ColourMode mode,
+TextExtent text_extent(const machine::TextCells& cells, const machine::Cursor& cursor)
+{
+	TextExtent extent{machine::TextRows, -1};
+	const auto note = [&](int row) {
+		extent.first = std::min(extent.first, row);
+		extent.last = std::max(extent.last, row);
+	};
+	for (int row = 0; row < machine::TextRows; ++row) {
+		for (int column = 0; column < machine::TextColumns; ++column) {
+			const std::uint16_t word = cells[static_cast<std::size_t>(row * machine::TextColumns + column)];
+			const auto character = static_cast<std::uint8_t>(word & 0xFF);
+			const bool blank = character == ' ' || character == 0x00 || character == 0xFF;
+			if (!blank || ((word >> 12) & 0x07) != 0) {
+				note(row);
+				break;
+			}
+		}
+	}
+	if (cursor.row >= 0 && cursor.row < machine::TextRows && cursor.column >= 0 && cursor.column < machine::TextColumns
+		&& cursor.first_line <= cursor.last_line) {
+		note(cursor.row);
+	}
+	if (extent.last < 0) {
+		extent.first = 0;
+	}
+	return extent;
+}
+
+std::optional<int> first_text_row(const TextExtent& extent, int rows)
+{
+	if (extent.last < 0 || extent.last < rows) {
+		return 0;
+	}
+	if (extent.last - extent.first + 1 > rows) {
+		return std::nullopt;
+	}
+	return extent.last - rows + 1;
+}
+
+std::optional<Position> PictureBuilder::build(const machine::Frame& frame, const Layout& given, ColourMode mode,
 	std::vector<Cell>& cells)
 {
+	Layout layout = given;
+	int first_row = 0;
+	if (!layout.too_small && frame.mode == machine::VideoMode::Text && layout.area.rows < machine::TextRows) {
+		const TextExtent extent = text_extent(*frame.cells, frame.cursor);
+		if (const auto first = first_text_row(extent, layout.area.rows)) {
+			first_row = *first;
+		} else {
+			layout.too_small = true;
+			layout.area.rows = extent.last - extent.first + 1;
+		}
+	}
 	const Size size = layout.terminal;
 	cells.assign(static_cast<std::size_t>(size.columns * size.rows), blank_cell(mode));
 	if (layout.too_small) {
@@ -84,14 +137,14 @@ std::optional<Position> PictureBuilder::build(const machine::Frame& frame, const
 		build_graphics(frame, layout, mode, cells);
 		return std::nullopt;
 	}
-	build_text(frame, layout, mode, cells);
+	build_text(frame, layout, first_row, mode, cells);
 	const machine::Cursor& cursor = frame.cursor;
-	const bool on_screen = cursor.row >= 0 && cursor.row < machine::TextRows && cursor.column >= 0
+	const bool on_screen = cursor.row >= first_row && cursor.row < first_row + layout.area.rows && cursor.column >= 0
 		&& cursor.column < machine::TextColumns;
 	if (!on_screen || cursor.first_line > cursor.last_line) {
 		return std::nullopt;
 	}
-	return Position{layout.top + cursor.row, layout.left + cursor.column};
+	return Position{layout.top + cursor.row - first_row, layout.left + cursor.column};
 }
 
 void PictureBuilder::build_graphics(const machine::Frame& frame, const Layout& layout, ColourMode mode,
@@ -160,7 +213,7 @@ void PictureBuilder::build_exact_graphics(const machine::Frame& frame, const Lay
 	}
 }
 
-void PictureBuilder::build_text(const machine::Frame& frame, const Layout& layout, ColourMode mode,
+void PictureBuilder::build_text(const machine::Frame& frame, const Layout& layout, int first_row, ColourMode mode,
 	std::vector<Cell>& cells)
 {
 	// A cell's two colours are those the beam met at its middle.
@@ -170,13 +223,13 @@ void PictureBuilder::build_text(const machine::Frame& frame, const Layout& layou
 	}
 	const int columns = layout.terminal.columns;
 	const machine::TextCells& text = *frame.cells;
-	for (int row = 0; row < machine::TextRows; ++row) {
+	for (int row = first_row; row < first_row + layout.area.rows; ++row) {
 		for (int column = 0; column < machine::TextColumns; ++column) {
 			const std::uint16_t word = text[static_cast<std::size_t>(row * machine::TextColumns + column)];
 			const auto character = static_cast<std::uint8_t>(word & 0xFF);
 			const auto attribute = static_cast<std::uint8_t>(word >> 8);
 			const bool hidden = (attribute & 0x80) != 0 && !frame.blink_shown;
-			Cell& cell = cells[static_cast<std::size_t>((layout.top + row) * columns + layout.left + column)];
+			Cell& cell = cells[static_cast<std::size_t>((layout.top + row - first_row) * columns + layout.left + column)];
 			cell.glyph = hidden ? U' ' : frontends::unicode_from_cp437(character);
 			if (beam) {
 				const std::uint32_t* shown = beam->at(row * machine::CellHeight + machine::CellHeight / 2,

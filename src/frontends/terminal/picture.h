@@ -1,8 +1,9 @@
 #pragma once
 // What the terminal shows of a frame, as a grid of cells covering the whole terminal: the
 // 320 x 200 picture as half blocks (two pixels a cell, one above the other), scaled to fit
-// at 4:3 and centred; the text screen as 80 x 25 cells of terminal text, centred; or, in a
-// terminal too small for either, a one-line message. What is not picture is black.
+// at 4:3 and centred; the text screen as 80 x 25 cells of terminal text, centred (in a
+// terminal of fewer rows, the rows that hold the text and the cursor); or, in a terminal too
+// small for either, a one-line message. What is not picture is black.
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +21,8 @@ struct Size {
 	friend bool operator==(const Size&, const Size&) = default;
 };
 
-// The smallest picture worth showing; the text screen needs its 80 x 25.
+// The smallest picture worth showing; the text screen needs its 80 columns, and as many of
+// its 25 rows as hold text or the cursor.
 constexpr Size MinimumPicture{32, 12};
 
 // Where the frame goes in a terminal of a given size.
@@ -33,9 +35,24 @@ struct Layout {
 	friend bool operator==(const Layout&, const Layout&) = default;
 };
 
+// The rows of a text screen that hold something to see (a character, a background colour or
+// the cursor): first to last, inclusive; empty (last < first) for a blank screen.
+struct TextExtent {
+	int first = 0;
+	int last = -1;
+};
+
 // Graphics: the largest area whose half-block pixels (taken as square, a terminal cell being
-// about twice as tall as wide) make 4:3. Text: 80 x 25.
+// about twice as tall as wide) make 4:3. Text: 80 x 25, or 80 x the terminal's rows when it
+// has fewer (which of the 25 rows show depends on the frame).
 Layout make_layout(Size terminal, machine::VideoMode mode);
+
+TextExtent text_extent(const machine::TextCells& cells, const machine::Cursor& cursor);
+
+// The first of the 25 text rows shown in an area of rows rows: 0 while what is on the screen
+// fits from there, else the rows that end at the extent's last; nullopt when the extent is
+// taller than the area.
+std::optional<int> first_text_row(const TextExtent& extent, int rows);
 
 // Builds the cells of frames; it keeps which of the 320 x 200 pixels each half-block pixel
 // shows between frames of one layout.
@@ -51,7 +68,8 @@ private:
 		std::vector<Cell>& cells);
 	void build_exact_graphics(const machine::Frame& frame, const Layout& layout, ColourMode mode,
 		std::vector<Cell>& cells);
-	void build_text(const machine::Frame& frame, const Layout& layout, ColourMode mode, std::vector<Cell>& cells);
+	void build_text(const machine::Frame& frame, const Layout& layout, int first_row, ColourMode mode,
+		std::vector<Cell>& cells);
 
 	// For each column (row) of picture pixels, the frame's column (row) it shows.
 	Layout samples_for_;

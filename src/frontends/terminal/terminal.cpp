@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontends/common/pacer.h"
+#include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/terminal/terminal_session.h"
 #include "machine/exit_status.h"
@@ -66,7 +67,14 @@ int run(const frontends::RunSettings& settings, const Options& options, const ma
 		return exit_status::HostFailure;
 	}
 	const machine::RunResult result = machine.run(program);
+	const bool hung_up = session->hung_up();
 	session.reset();
+	// The program's last text screen stays in the terminal, as DOS leaves it.
+	if (machine.vga().mode == machine::VideoMode::Text && !hung_up) {
+		const std::string lines = last_screen_lines(machine.vga().text, machine.vga().cursor);
+		std::fwrite(lines.data(), 1, lines.size(), stdout);
+		std::fflush(stdout);
+	}
 	host.release_messages();
 
 	host.report_end(result);

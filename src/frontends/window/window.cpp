@@ -24,6 +24,7 @@
 #include "frontends/record/recorder.h"
 #include "frontends/window/gpu_probe.h"
 #include "frontends/window/keymap.h"
+#include "frontends/window/library_messages.h"
 #include "frontends/window/placement.h"
 #include "frontends/window/scaler.h"
 #include "frontends/window/screenshot.h"
@@ -86,7 +87,21 @@ public:
 		SDL_Quit();
 	}
 
-	std::string open()
+	// Opens the window; what libraries print meanwhile is held back, and shown only when the
+	// window opens (else it is in messages).
+	std::string open(std::string& messages)
+	{
+		LibraryMessages held;
+		const std::string error = open_window();
+		messages = held.release();
+		if (error.empty()) {
+			std::fputs(messages.c_str(), stderr);
+			messages.clear();
+		}
+		return error;
+	}
+
+	std::string open_window()
 	{
 		if (!display_available()) {
 			return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
@@ -772,7 +787,7 @@ Outcome run(const frontends::RunSettings& settings, const Options& options, cons
 	Outcome outcome;
 	frontends::Session session(settings, stderr);
 	WindowFrontEnd front_end(session, options);
-	outcome.error = front_end.open();
+	outcome.error = front_end.open(outcome.library_messages);
 	if (!outcome.error.empty()) {
 		return outcome;
 	}

@@ -22,6 +22,8 @@ struct Outcome {
 	bool started = false; // false: no window could be opened (error says why)
 	int status = 0;
 	std::string error;
+	// What libraries printed while the window failed to open, kept off the terminal.
+	std::string library_messages;
 };
 
 // Runs program on a new machine in a window until it ends, the window is closed, or SIGINT,
