@@ -7,6 +7,7 @@
 
 #include "machine/bios/video.h"
 #include "machine/exit_status.h"
+#include "machine/program_image.h"
 #include "machine/boundary.h"
 #include "machine/vga/frame.h"
 #include "machine/vga/status.h"
@@ -60,6 +61,8 @@ Machine::~Machine() = default;
 
 RunResult Machine::run(const ProgramEntry& program)
 {
+	// As DOS loads a program: its data as built, its other storage zeroed.
+	program_image::load();
 	boundary::attach(*this);
 	RunResult result;
 	palette_show_run_program(program, result);

@@ -12,6 +12,7 @@
 #include "platform/pc.h"
 #include "recorder.h"
 #include "show/burst.h"
+#include "show/main.h"
 #include "show/palette_show.h"
 
 namespace {
@@ -293,6 +294,37 @@ TEST(FadeInCycling, UploadsOncePerFrameUntilAKeyArrives)
 		EXPECT_TRUE(waiting_after);
 		EXPECT_EQ(code_after, 0x0D);
 	}
+}
+
+// Every run loads the program afresh, as DOS does: a second whole show in one process uploads
+// exactly what the first did, at the same times, its fade-in starting from black again.
+TEST(Show, ASecondRunInOneProcessIsTheFirstAgain)
+{
+	const auto whole_show = [] {
+		machine::Machine m;
+		Recorder recorder;
+		m.add_observer(&recorder);
+		const Ticks s = machine::TicksPerSecond;
+		for (const auto& [word, at] : {std::pair{0x1C0D, 1 * s}, {0x3920, 3 * s}, {0x3920, 5 * s}, {0x2D78, 8 * s}}) {
+			m.type_key(machine::KeyPress{static_cast<std::uint16_t>(word)}, at);
+		}
+		const machine::RunResult result = m.run(show::main);
+		EXPECT_EQ(result.status, 'x');
+		return recorder;
+	};
+	const Recorder first = whole_show();
+	const Recorder second = whole_show();
+	ASSERT_EQ(first.writes.size(), second.writes.size());
+	for (std::size_t i = 0; i < first.writes.size(); ++i) {
+		const auto& a = first.writes[i];
+		const auto& b = second.writes[i];
+		if (a.time != b.time || a.transfer.index != b.transfer.index || !(a.transfer.rgb == b.transfer.rgb)) {
+			FAIL() << "upload " << i << " of the second run: entry " << int{b.transfer.index} << " "
+				   << system_test::describe(b.transfer.rgb) << ", the first run's: entry " << int{a.transfer.index}
+				   << " " << system_test::describe(a.transfer.rgb);
+		}
+	}
+	EXPECT_EQ(first.frames, second.frames);
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// The program as DOS loads it for every run: its module-level data as the file holds it, its
+// uninitialised storage zeroed. On the host the program's static storage lives on between
+// runs in one process, so the machine keeps a copy of it as it stands before the first run
+// and puts that back before every later one.
+//
+// The storage is the system library's .data and .bss, which its link puts in a section of
+// their own between palette_show_program_start and palette_show_program_end
+// (program_image.ld); a build without them (the web page, whose module is instantiated
+// afresh for a new run) has nothing to keep.
+
+#include <cstddef>
+
+namespace machine::program_image {
+
+// Before a run: the first time, keeps the program's storage; every later time, restores it.
+void load();
+
+// The bytes kept, 0 when the build has no program section.
+std::size_t size();
+
+} // namespace machine::program_image
