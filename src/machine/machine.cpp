@@ -10,7 +10,6 @@
 #include "machine/program_image.h"
 #include "machine/boundary.h"
 #include "machine/vga/frame.h"
-#include "machine/vga/status.h"
 
 namespace machine {
 
@@ -21,12 +20,9 @@ struct Halt {
 	RunResult result;
 };
 
-constexpr std::uint16_t PixelMaskPort = 0x3C6;
-constexpr std::uint16_t DacDataPort = 0x3C9;
-
 bool is_dac_port(std::uint16_t port)
 {
-	return port >= PixelMaskPort && port <= DacDataPort;
+	return port >= DacPixelMaskPort && port <= DacDataPort;
 }
 
 } // namespace
@@ -80,6 +76,7 @@ void Machine::type_key(const KeyPress& key, Ticks at)
 	const auto later = std::upper_bound(queued_.begin(), queued_.end(), at,
 		[](Ticks t, const QueuedKey& queued) { return t < queued.at; });
 	queued_.insert(later, QueuedKey{key, at});
+	update_next_event();
 	if (at == now_) {
 		deliver_keys();
 	}
@@ -116,16 +113,6 @@ Ticks Machine::next_event() const
 	return queued_.empty() ? frame_at : std::min(frame_at, queued_.front().at);
 }
 
-void Machine::advance(Ticks ticks)
-{
-	const Ticks target = now_ + ticks;
-	if (target < next_event()) {
-		now_ = target;
-		return;
-	}
-	advance_to(target);
-}
-
 void Machine::advance_to(Ticks target)
 {
 	for (;;) {
@@ -150,6 +137,7 @@ void Machine::deliver_keys()
 	while (!queued_.empty() && queued_.front().at <= now_) {
 		const KeyPress key = queued_.front().key;
 		queued_.pop_front();
+		update_next_event();
 		if (!keyboard_.type(key)) {
 			notify([&](Observer& o) { o.key_dropped(now_, key.word); });
 		}
@@ -161,6 +149,7 @@ void Machine::show_frame()
 	const Frame frame = config_.dac_timing == DacTiming::Beam ? compose_frame(vga_, journal_, next_frame_, now_)
 								  : compose_frame(vga_, next_frame_, now_);
 	++next_frame_;
+	update_next_event();
 	notify([&](Observer& o) { o.frame(now_, frame.number); });
 	if (front_end_ != nullptr) {
 		front_end_->frame(*this, frame);
@@ -200,11 +189,25 @@ void Machine::write_console(std::string_view bytes)
 	}
 }
 
-void Machine::port_out(std::uint16_t port, std::uint8_t value)
+void Machine::write_blue(std::uint8_t value)
+{
+	const bool shows = journalling();
+	if (shows) {
+		journal_.before_write(vga_.dac, scan_begin());
+	}
+	const DacTransfer completed = vga_.dac.write_blue(value);
+	if (shows) {
+		journal_.colour_written(now_, completed);
+	}
+	notify([&](Observer& o) { o.dac_write(now_, completed); });
+}
+
+void Machine::port_out_other(std::uint16_t port, std::uint8_t value)
 {
 	if (is_dac_port(port)) {
-		// Only the data and pixel mask ports change what the beam shows.
-		const bool shows = (port == DacDataPort || port == PixelMaskPort) && journalling();
+		// Only the data and pixel mask ports change what the beam shows (a level other than a
+		// blue changes no register).
+		const bool shows = (port == DacDataPort || port == DacPixelMaskPort) && journalling();
 		if (shows) {
 			journal_.before_write(vga_.dac, scan_begin());
 		}
@@ -215,17 +218,16 @@ void Machine::port_out(std::uint16_t port, std::uint8_t value)
 				journal_.colour_written(now_, *completed);
 			}
 			notify([&](Observer& o) { o.dac_write(now_, *completed); });
-		} else if (port == PixelMaskPort) {
+		} else if (port == DacPixelMaskPort) {
 			if (shows) {
 				journal_.mask_written(now_, value);
 			}
 			notify([&](Observer& o) { o.pixel_mask(now_, value); });
 		}
 	}
-	advance(config_.io_ticks);
 }
 
-std::uint8_t Machine::port_in(std::uint16_t port)
+std::uint8_t Machine::port_in_other(std::uint16_t port)
 {
 	std::uint8_t value = 0xFF;
 	if (is_dac_port(port)) {
@@ -234,10 +236,7 @@ std::uint8_t Machine::port_in(std::uint16_t port)
 		if (completed) {
 			notify([&](Observer& o) { o.dac_read(now_, *completed); });
 		}
-	} else if (port == InputStatus1Port) {
-		value = input_status_1(now_);
 	}
-	advance(config_.io_ticks);
 	return value;
 }
 

@@ -18,6 +18,7 @@
 #include "machine/observer.h"
 #include "machine/vga/journal.h"
 #include "machine/run_result.h"
+#include "machine/vga/status.h"
 #include "machine/vga/vga.h"
 
 namespace machine {
@@ -65,12 +66,42 @@ public:
 	const Vga& vga() const { return vga_; }
 	KeyboardBuffer& keyboard() { return keyboard_; }
 
-	// Lets emulated time pass, with everything that happens in it.
-	void advance(Ticks ticks);
+	// Lets emulated time pass, with everything that happens in it. Until the next event (a
+	// frame or a queued key) time only moves on.
+	void advance(Ticks ticks)
+	{
+		const Ticks target = now_ + ticks;
+		if (target < next_event_at_) {
+			now_ = target;
+			return;
+		}
+		advance_to(target);
+	}
 
-	// The program's side: what the platform boundary forwards to.
-	void port_out(std::uint16_t port, std::uint8_t value);
-	std::uint8_t port_in(std::uint16_t port);
+	// The program's side: what the platform boundary forwards to. The accesses a program
+	// makes most, the DAC's index and levels and the status register, are decided here;
+	// the rest of the ports in port_out_other and port_in_other.
+	void port_out(std::uint16_t port, std::uint8_t value)
+	{
+		if (port == DacDataPort) {
+			if (vga_.dac.completes_register()) {
+				write_blue(value);
+			} else {
+				vga_.dac.write_level(value);
+			}
+		} else if (port == DacWriteIndexPort) {
+			vga_.dac.set_write_index(value);
+		} else {
+			port_out_other(port, value);
+		}
+		advance(config_.io_ticks);
+	}
+	std::uint8_t port_in(std::uint16_t port)
+	{
+		const std::uint8_t value = port == InputStatus1Port ? input_status_1(now_) : port_in_other(port);
+		advance(config_.io_ticks);
+		return value;
+	}
 	void bios_video(std::uint16_t ax);
 	void dos_write(const char* text, std::size_t length);
 	std::uint8_t dos_read_key();
@@ -83,6 +114,12 @@ private:
 	};
 
 	void advance_to(Ticks target);
+	void port_out_other(std::uint16_t port, std::uint8_t value);
+	// A blue to the data port: a register complete, journalled and observed.
+	void write_blue(std::uint8_t value);
+	std::uint8_t port_in_other(std::uint16_t port);
+	// After the frames shown or the keys queued change.
+	void update_next_event() { next_event_at_ = next_event(); }
 	void deliver_keys();
 	void show_frame();
 	// Beam timing, and the beam is in the part of the frame it hands over at the next sync.
@@ -119,6 +156,7 @@ private:
 	Config config_;
 	Ticks now_ = 0;
 	std::uint64_t next_frame_ = 0;
+	Ticks next_event_at_ = frame_start(0);
 	Vga vga_;
 	DacJournal journal_;
 	KeyboardBuffer keyboard_;

@@ -49,6 +49,23 @@ TEST(Timing, InputStatusFollowsTheBeam)
 	}
 }
 
+// Every tick of two frames against the beam's line and dot worked out the plain way.
+TEST(Timing, InputStatusAtEveryTickOfAFrame)
+{
+	for (const Ticks frame : {Ticks{0}, Ticks{987'654}}) {
+		for (Ticks t = 0; t < TicksPerFrame; ++t) {
+			const auto line = static_cast<int>(t / TicksPerLine);
+			const auto dot = static_cast<int>(t % TicksPerLine / TicksPerDot);
+			const bool vsync = line >= VsyncFirstLine && line <= VsyncLastLine;
+			const bool disabled = line >= VisibleLines || dot >= VisibleDots;
+			const auto want = static_cast<std::uint8_t>((vsync ? 0x08 : 0) | (disabled ? 0x01 : 0));
+			if (input_status_1(frame * TicksPerFrame + t) != want) {
+				FAIL() << "frame " << frame << ", line " << line << ", dot " << dot << ", tick " << t;
+			}
+		}
+	}
+}
+
 // Frames are handed to the front end as each vertical sync begins.
 class FrameTimes : public FrontEnd {
 public:

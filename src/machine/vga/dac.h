@@ -27,11 +27,37 @@ struct DacTransfer {
 	Rgb rgb;
 };
 
+constexpr std::uint16_t DacPixelMaskPort = 0x3C6;
+constexpr std::uint16_t DacReadIndexPort = 0x3C7;
+constexpr std::uint16_t DacWriteIndexPort = 0x3C8;
+constexpr std::uint16_t DacDataPort = 0x3C9;
+
 class Dac {
 public:
 	// The port's register; a port that is not the DAC's reads FFh.
 	std::uint8_t read(std::uint16_t port, std::optional<DacTransfer>& completed);
 	void write(std::uint16_t port, std::uint8_t value, std::optional<DacTransfer>& completed);
+
+	// The data port's writes one at a time: whether the next completes a register (it is a
+	// blue), and a red or green, which is only kept until its blue comes.
+	bool completes_register() const { return write_component_ == 2; }
+	void write_level(std::uint8_t value) { pending_[write_component_++] = static_cast<std::uint8_t>(value & 63); }
+	// The blue, when completes_register(): the register takes its colour, the index moves on.
+	DacTransfer write_blue(std::uint8_t value)
+	{
+		const DacTransfer completed{write_index_, Rgb{pending_[0], pending_[1], static_cast<std::uint8_t>(value & 63)}};
+		entries_[write_index_] = completed.rgb;
+		write_component_ = 0;
+		++write_index_;
+		return completed;
+	}
+	// The write index port: the entry to write next, its triple restarted.
+	void set_write_index(std::uint8_t value)
+	{
+		write_index_ = value;
+		write_component_ = 0;
+		reading_ = false;
+	}
 
 	const Rgb& entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }
 	void set_entry(int index, Rgb rgb) { entries_[static_cast<std::size_t>(index)] = mask(rgb); }

@@ -34,10 +34,25 @@ void DacJournal::start(const Dac& dac, Ticks scan_begin)
 	changes_.clear();
 }
 
+namespace {
+
+// expand_level of every six-bit level: a write is journalled for every colour register the
+// program sets.
+constexpr std::array<std::uint8_t, 64> expanded_levels = [] {
+	std::array<std::uint8_t, 64> levels{};
+	for (std::size_t level = 0; level < levels.size(); ++level) {
+		levels[level] = expand_level(static_cast<std::uint8_t>(level));
+	}
+	return levels;
+}();
+
+} // namespace
+
 void DacJournal::colour_written(Ticks now, const DacTransfer& transfer)
 {
 	changes_.push_back(DacChange{now - scan_begin_, false, transfer.index,
-		Rgb{expand_level(transfer.rgb.red), expand_level(transfer.rgb.green), expand_level(transfer.rgb.blue)}});
+		Rgb{expanded_levels[transfer.rgb.red & 63], expanded_levels[transfer.rgb.green & 63],
+			expanded_levels[transfer.rgb.blue & 63]}});
 }
 
 void DacJournal::mask_written(Ticks now, std::uint8_t mask)

@@ -14,11 +14,11 @@ constexpr std::uint16_t InputStatus1Port = 0x3DA;
 
 constexpr std::uint8_t input_status_1(Ticks now)
 {
-	const Ticks in_frame = now % TicksPerFrame;
-	const auto line = static_cast<int>(in_frame / TicksPerLine);
-	const auto dot = static_cast<int>(in_frame % TicksPerLine / TicksPerDot);
-	const bool vsync = line >= VsyncFirstLine && line <= VsyncLastLine;
-	const bool disabled = line >= VisibleLines || dot >= VisibleDots;
+	// Read at every turn of a program's retrace wait: the place in the frame and in the line,
+	// then compares.
+	const auto in_frame = static_cast<std::uint32_t>(now % TicksPerFrame);
+	const bool vsync = in_frame >= VsyncFirstLine * TicksPerLine && in_frame < (VsyncLastLine + 1) * TicksPerLine;
+	const bool disabled = in_frame >= VisibleLines * TicksPerLine || in_frame % TicksPerLine >= VisibleDots * TicksPerDot;
 	return static_cast<std::uint8_t>((vsync ? 0x08 : 0) | (disabled ? 0x01 : 0));
 }
 
