@@ -76,17 +76,35 @@ char* put_six_digits(char* at, std::uint32_t value)
 	return at + 6;
 }
 
+} // namespace
+
+char* TraceFormat::put_cached(char* at, std::uint64_t high, HighDigits& digits)
+{
+	if (high != digits.high) {
+		digits.high = high;
+		digits.length = static_cast<std::size_t>(std::to_chars(digits.text, digits.text + 20, high).ptr - digits.text);
+	}
+	// Copied whole whatever the length; what follows overwrites the rest.
+	std::memcpy(at, digits.text, sizeof digits.text);
+	return at + digits.length;
+}
+
 // The start every line shares: {"t":S.UUUUUU,"tick":N,"event":"NAME"
 template <std::size_t N>
-char* begin(char* at, machine::Ticks t, const char (&event)[N])
+char* TraceFormat::begin(char* at, machine::Ticks t, const char (&event)[N])
 {
 	const std::uint64_t us = machine::to_microseconds(t);
 	at = put(at, "{\"t\":");
-	at = put_number(at, us / 1'000'000);
+	at = put_cached(at, us / 1'000'000, seconds_);
 	*at++ = '.';
 	at = put_six_digits(at, static_cast<std::uint32_t>(us % 1'000'000));
 	at = put(at, ",\"tick\":");
-	at = put_number(at, t);
+	if (t < 1'000'000) {
+		at = put_number(at, t);
+	} else {
+		at = put_cached(at, t / 1'000'000, ticks_);
+		at = put_six_digits(at, static_cast<std::uint32_t>(t % 1'000'000));
+	}
 	at = put(at, ",\"event\":\"");
 	at = put(at, event);
 	*at++ = '"';
@@ -94,7 +112,7 @@ char* begin(char* at, machine::Ticks t, const char (&event)[N])
 }
 
 template <std::size_t N>
-char* dac_line(char* at, machine::Ticks t, const char (&event)[N], const machine::DacTransfer& transfer)
+char* TraceFormat::dac_line(char* at, machine::Ticks t, const char (&event)[N], const machine::DacTransfer& transfer)
 {
 	at = begin(at, t, event);
 	at = put(at, ",\"index\":");
@@ -107,8 +125,6 @@ char* dac_line(char* at, machine::Ticks t, const char (&event)[N], const machine
 	at = put_byte(at, transfer.rgb.blue);
 	return put(at, "]}\n");
 }
-
-} // namespace
 
 void TraceFormat::grow(std::size_t n)
 {

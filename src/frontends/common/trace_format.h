@@ -43,8 +43,24 @@ private:
 	void grow(std::size_t n);
 	void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
 
+	// A number's digits above its last six, kept from line to line: the times of a trace
+	// only grow, and those digits change once in hundreds of lines.
+	struct HighDigits {
+		std::uint64_t high = UINT64_MAX;
+		char text[24] = {};
+		std::size_t length = 0;
+	};
+	static char* put_cached(char* at, std::uint64_t high, HighDigits& digits);
+	// The start every line shares, and the line of a colour register.
+	template <std::size_t N>
+	char* begin(char* at, machine::Ticks t, const char (&event)[N]);
+	template <std::size_t N>
+	char* dac_line(char* at, machine::Ticks t, const char (&event)[N], const machine::DacTransfer& transfer);
+
 	std::vector<char> buffer_;
 	std::size_t used_ = 0;
+	HighDigits seconds_;
+	HighDigits ticks_;
 };
 
 } // namespace frontends

@@ -5,7 +5,8 @@
 namespace frontends {
 
 namespace {
-constexpr std::size_t WriteAt = std::size_t{1} << 20;
+// Small enough to stay in the processor's cache between writes.
+constexpr std::size_t WriteAt = std::size_t{256} << 10;
 } // namespace
 
 void TraceWriter::flush()

@@ -2,7 +2,7 @@
 // The machine's events as JSON Lines: one object per event, each with "t" (emulated seconds
 // since power-on, to the microsecond), "tick" (the exact emulated time in ticks since
 // power-on) and "event". The lines are kept in memory and written
-// out in large pieces: when a megabyte has gathered, at the program's exit (always the last
+// out in large pieces: when 256 KiB have gathered, at the program's exit (always the last
 // event) and on flush.
 
 #include <cstdio>
