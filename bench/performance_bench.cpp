@@ -275,6 +275,26 @@ void BM_SharpScale(benchmark::State& state)
 }
 BENCHMARK(BM_SharpScale)->Args({960, 720})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
 
+// A frame whose colours changed under the beam: every dot, 640 x 400 colours, to the window.
+void BM_SharpScaleDots(benchmark::State& state)
+{
+	const auto w = static_cast<int>(state.range(0));
+	const auto h = static_cast<int>(state.range(1));
+	std::vector<std::uint32_t> dots(640 * 400);
+	for (std::size_t i = 0; i < dots.size(); ++i) {
+		dots[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8);
+	}
+	std::vector<std::uint32_t> out(static_cast<std::size_t>(w * h));
+	window::SharpScaler scaler;
+	scaler.configure(640, 400, w, h);
+	for (auto _ : state) {
+		scaler.scale(dots.data(), out.data(), w);
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+}
+BENCHMARK(BM_SharpScaleDots)->Args({960, 720})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
+
 void BM_PlainSharpScale(benchmark::State& state)
 {
 	const auto w = static_cast<int>(state.range(0));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -125,30 +126,42 @@ TEST(SharpScaler, DrawsExactlyWhatThePlainScalerDraws)
 	for (const Size& size : sizes) {
 		SCOPED_TRACE(testing::Message() << size.source_w << "x" << size.source_h << " to " << size.out_w << "x"
 									 << size.out_h);
-		// A pitch wider than the picture, its margins marked, to catch a write outside it.
-		const int pitch = size.out_w + 3;
-		std::vector<std::uint32_t> want(static_cast<std::size_t>(pitch * size.out_h), 0x12345678u);
-		std::vector<std::uint32_t> got = want;
-		window_test::reference_scale(size.source_w, size.source_h, size.out_w, size.out_h, indices.data(), argb,
-			want.data(), pitch);
-		SharpScaler scaler;
-		scaler.configure(size.source_w, size.source_h, size.out_w, size.out_h);
-		scaler.scale(indices.data(), argb, got.data(), pitch);
-		EXPECT_TRUE(got == want);
-		// Drawn again, configured for another size in between.
-		scaler.configure(size.source_w, size.source_h, 17, 9);
-		scaler.configure(size.source_w, size.source_h, size.out_w, size.out_h);
-		std::fill(got.begin(), got.end(), 0x12345678u);
-		scaler.scale(indices.data(), argb, got.data(), pitch);
-		EXPECT_TRUE(got == want);
-		// A picture of colours (a frame whose colours changed under the beam) scales alike.
-		std::vector<std::uint32_t> colours(static_cast<std::size_t>(size.source_w * size.source_h));
-		for (std::size_t i = 0; i < colours.size(); ++i) {
-			colours[i] = argb[indices[i]];
+		// Rows all different, and rows in runs of equal ones (as a picture of doubled lines
+		// with some lines of their own), which the scaler widens once.
+		const auto w = static_cast<std::size_t>(size.source_w);
+		std::vector<std::uint8_t> runs(indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(size.source_h)));
+		for (std::size_t y = 1; y < static_cast<std::size_t>(size.source_h); ++y) {
+			if (y % 5 != 0 && y % 7 != 3) {
+				std::copy_n(runs.begin() + static_cast<std::ptrdiff_t>((y - 1) * w), w, runs.begin() + static_cast<std::ptrdiff_t>(y * w));
+			}
 		}
-		std::fill(got.begin(), got.end(), 0x12345678u);
-		scaler.scale(colours.data(), got.data(), pitch);
-		EXPECT_TRUE(got == want);
+		for (const std::uint8_t* picture : {indices.data(), runs.data()}) {
+			SCOPED_TRACE(picture == indices.data() ? "rows all different" : "rows in runs");
+			// A pitch wider than the picture, its margins marked, to catch a write outside it.
+			const int pitch = size.out_w + 3;
+			std::vector<std::uint32_t> want(static_cast<std::size_t>(pitch * size.out_h), 0x12345678u);
+			std::vector<std::uint32_t> got = want;
+			window_test::reference_scale(size.source_w, size.source_h, size.out_w, size.out_h, picture, argb,
+				want.data(), pitch);
+			SharpScaler scaler;
+			scaler.configure(size.source_w, size.source_h, size.out_w, size.out_h);
+			scaler.scale(picture, argb, got.data(), pitch);
+			EXPECT_TRUE(got == want);
+			// Drawn again, configured for another size in between.
+			scaler.configure(size.source_w, size.source_h, 17, 9);
+			scaler.configure(size.source_w, size.source_h, size.out_w, size.out_h);
+			std::fill(got.begin(), got.end(), 0x12345678u);
+			scaler.scale(picture, argb, got.data(), pitch);
+			EXPECT_TRUE(got == want);
+			// A picture of colours (a frame whose colours changed under the beam) scales alike.
+			std::vector<std::uint32_t> colours(static_cast<std::size_t>(size.source_w * size.source_h));
+			for (std::size_t i = 0; i < colours.size(); ++i) {
+				colours[i] = argb[picture[i]];
+			}
+			std::fill(got.begin(), got.end(), 0x12345678u);
+			scaler.scale(colours.data(), got.data(), pitch);
+			EXPECT_TRUE(got == want);
+		}
 	}
 }
 

@@ -8,20 +8,9 @@ namespace window {
 
 namespace {
 
-std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight)
-{
-	if (weight == 0) {
-		return a;
-	}
-	const std::uint32_t keep = 256 - weight;
-	const std::uint32_t red_blue = (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
-	const std::uint32_t green = (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8) & 0x00FF00u;
-	return 0xFF000000u | red_blue | green;
-}
-
 // A whole row blended, weight of b in 1..256: each byte on its own in 16 bits (a level times
 // 256 still fits), which the compiler turns into vector multiplies; then alpha FFh.
-void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int width)
+[[gnu::target_clones("avx2", "default")]] void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int width)
 {
 	const auto keep = static_cast<std::uint16_t>(256 - weight);
 	const auto take = static_cast<std::uint16_t>(weight);
@@ -37,14 +26,43 @@ void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t we
 	}
 }
 
+constexpr int MostCopies = 6;
+
+// Every column blended with its own weights, a byte at a time as blend_rows does: keep and
+// take per byte (the column's weights four times over), then alpha FFh where the column blends
+// (alpha per column: FF000000h or 0).
+[[gnu::target_clones("avx2", "default")]] void blend_columns(const std::uint32_t* a, const std::uint32_t* b, const std::uint16_t* keep, const std::uint16_t* take,
+	const std::uint32_t* alpha, std::uint32_t* out, int width)
+{
+	const auto* a_bytes = reinterpret_cast<const std::uint8_t*>(a);
+	const auto* b_bytes = reinterpret_cast<const std::uint8_t*>(b);
+	auto* out_bytes = reinterpret_cast<std::uint8_t*>(out);
+	const std::size_t bytes = static_cast<std::size_t>(width) * 4;
+	for (std::size_t i = 0; i < bytes; ++i) {
+		out_bytes[i] = static_cast<std::uint8_t>((a_bytes[i] * keep[i] + b_bytes[i] * take[i]) >> 8);
+	}
+	for (int x = 0; x < width; ++x) {
+		out[x] |= alpha[x];
+	}
+}
+
+// A row blended with itself: each level times 256 - weight plus itself times weight is
+// itself; only alpha becomes FFh.
+void copy_opaque(const std::uint32_t* row, std::uint32_t* out, int width)
+{
+	for (int x = 0; x < width; ++x) {
+		out[x] = row[x] | 0xFF000000u;
+	}
+}
+
 // Each source pixel's colour Factor times over.
-template <int Factor>
-void replicate(const std::uint8_t* in, int source_w, const std::uint32_t* argb, std::uint32_t* row)
+template <int Factor, class Colour>
+void replicate(const Colour& colour, int source_w, std::uint32_t* row)
 {
 	for (int x = 0; x < source_w; ++x) {
-		const std::uint32_t colour = argb[in[x]];
+		const std::uint32_t c = colour(x);
 		for (int i = 0; i < Factor; ++i) {
-			row[i] = colour;
+			row[i] = c;
 		}
 		row += Factor;
 	}
@@ -89,32 +107,60 @@ void SharpScaler::configure(int source_w, int source_h, int out_w, int out_h)
 			column_factor_ = 0;
 		}
 	}
+	// Copies are unrolled up to six times (1920 pixels of 320); beyond, the general way.
+	if (column_factor_ > MostCopies) {
+		column_factor_ = 0;
+	}
 	for (auto& row : scratch_) {
 		row.assign(static_cast<std::size_t>(out_w), 0);
 	}
+	// Otherwise each row's two colours of every column are gathered and blended by weights
+	// laid out a byte at a time.
+	const auto width = static_cast<std::size_t>(out_w);
+	gather_a_.assign(column_factor_ == 0 ? width : 0, 0);
+	gather_b_.assign(column_factor_ == 0 ? width : 0, 0);
+	column_keep_.assign(column_factor_ == 0 ? 4 * width : 0, 0);
+	column_take_.assign(column_factor_ == 0 ? 4 * width : 0, 0);
+	column_alpha_.assign(column_factor_ == 0 ? width : 0, 0);
+	for (std::size_t x = 0; x < column_alpha_.size(); ++x) {
+		const std::uint32_t weight = columns_[x].weight;
+		for (std::size_t i = 0; i < 4; ++i) {
+			column_keep_[4 * x + i] = static_cast<std::uint16_t>(256 - weight);
+			column_take_[4 * x + i] = static_cast<std::uint16_t>(weight);
+		}
+		column_alpha_[x] = weight == 0 ? 0 : 0xFF000000u;
+	}
 }
 
-void SharpScaler::widen(const std::uint8_t* in, const std::uint32_t* argb, std::uint32_t* row) const
+template <class Colour>
+void SharpScaler::widen(const Colour& colour, std::uint32_t* row) const
 {
 	switch (column_factor_) {
-	case 1: replicate<1>(in, source_w_, argb, row); return;
-	case 2: replicate<2>(in, source_w_, argb, row); return;
-	case 3: replicate<3>(in, source_w_, argb, row); return;
-	case 4: replicate<4>(in, source_w_, argb, row); return;
-	case 5: replicate<5>(in, source_w_, argb, row); return;
-	case 6: replicate<6>(in, source_w_, argb, row); return;
+	case 1: replicate<1>(colour, source_w_, row); return;
+	case 2: replicate<2>(colour, source_w_, row); return;
+	case 3: replicate<3>(colour, source_w_, row); return;
+	case 4: replicate<4>(colour, source_w_, row); return;
+	case 5: replicate<5>(colour, source_w_, row); return;
+	case 6: replicate<6>(colour, source_w_, row); return;
 	default: break;
 	}
 	for (std::size_t x = 0; x < columns_.size(); ++x) {
-		const Tap& c = columns_[x];
-		row[x] = c.weight == 0 ? argb[in[c.first]] : blend(argb[in[c.first]], argb[in[c.second]], c.weight);
+		gather_a_[x] = colour(columns_[x].first);
+		gather_b_[x] = colour(columns_[x].second);
 	}
+	blend_columns(gather_a_.data(), gather_b_.data(), column_keep_.data(), column_take_.data(), column_alpha_.data(),
+		row, out_w_);
 }
 
 void SharpScaler::scale(const std::uint8_t* indices, const std::uint32_t* argb, std::uint32_t* out, int out_pitch) const
 {
 	scale_rows([&](int source_row, std::uint32_t* row) {
-		widen(indices + static_cast<std::ptrdiff_t>(source_row) * source_w_, argb, row);
+		const std::uint8_t* in = indices + static_cast<std::ptrdiff_t>(source_row) * source_w_;
+		widen([&](int x) { return argb[in[x]]; }, row);
+	}, [&](int first, int second) {
+		return std::memcmp(indices + static_cast<std::ptrdiff_t>(first) * source_w_,
+				   indices + static_cast<std::ptrdiff_t>(second) * source_w_, static_cast<std::size_t>(source_w_))
+			== 0;
 	}, out, out_pitch);
 }
 
@@ -122,20 +168,24 @@ void SharpScaler::scale(const std::uint32_t* pixels, std::uint32_t* out, int out
 {
 	scale_rows([&](int source_row, std::uint32_t* row) {
 		const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(source_row) * source_w_;
-		for (std::size_t x = 0; x < columns_.size(); ++x) {
-			const Tap& c = columns_[x];
-			row[x] = c.weight == 0 ? in[c.first] : blend(in[c.first], in[c.second], c.weight);
-		}
+		widen([&](int x) { return in[x]; }, row);
+	}, [&](int first, int second) {
+		return std::memcmp(pixels + static_cast<std::ptrdiff_t>(first) * source_w_,
+				   pixels + static_cast<std::ptrdiff_t>(second) * source_w_,
+				   static_cast<std::size_t>(source_w_) * sizeof(std::uint32_t))
+			== 0;
 	}, out, out_pitch);
 }
 
-template <class Widen>
-void SharpScaler::scale_rows(const Widen& widen_row, std::uint32_t* out, int out_pitch) const
+template <class Widen, class SameRows>
+void SharpScaler::scale_rows(const Widen& widen_row, const SameRows& same_rows, std::uint32_t* out, int out_pitch) const
 {
 	// Each source row is widened once, straight into the first output row that shows it
-	// unblended, or into a scratch row when it is first needed for a blend; an output row
-	// equal to the one above is a copy of it. Widened rows are kept by pointer: an output row
-	// is never written twice, and the two scratch rows are never the ones both in use.
+	// unblended, or into a scratch row when it is first needed for a blend; a source row equal
+	// to the one above is not widened again but shares its widened row, and a blend of a row
+	// with itself is that row. An output row equal to the one above is a copy of it. Widened
+	// rows are kept by pointer: an output row is never written twice, and the two scratch rows
+	// are never the ones both in use.
 	const auto row_bytes = static_cast<std::size_t>(out_w_) * sizeof(std::uint32_t);
 	const std::uint32_t* widened[2] = {nullptr, nullptr};
 	int widened_source[2] = {-1, -1};
@@ -158,11 +208,16 @@ void SharpScaler::scale_rows(const Widen& widen_row, std::uint32_t* out, int out
 		}
 		return widened_source[0] < widened_source[1] ? 0 : 1;
 	};
-	const auto widen_to = [&](int source_row, std::uint32_t* row, int slot) {
-		widen_row(source_row, row);
-		widened[slot] = row;
+	const auto widen_to = [&](int source_row, std::uint32_t* row, int slot) -> const std::uint32_t* {
+		const int other = 1 - slot;
+		if (widened_source[other] == source_row - 1 && source_row > 0 && same_rows(source_row - 1, source_row)) {
+			widened[slot] = widened[other];
+		} else {
+			widen_row(source_row, row);
+			widened[slot] = row;
+		}
 		widened_source[slot] = source_row;
-		return row;
+		return widened[slot];
 	};
 	// Into the scratch row the other slot is not using.
 	const auto widen_to_scratch = [&](int source_row, int keep) {
@@ -183,8 +238,8 @@ void SharpScaler::scale_rows(const Widen& widen_row, std::uint32_t* out, int out
 		if (r.weight == 0) {
 			if (const std::uint32_t* row = find(r.first)) {
 				std::memcpy(line, row, row_bytes);
-			} else {
-				widen_to(r.first, line, slot_for(-1));
+			} else if (const std::uint32_t* widened_row = widen_to(r.first, line, slot_for(-1)); widened_row != line) {
+				std::memcpy(line, widened_row, row_bytes);
 			}
 			continue;
 		}
@@ -196,7 +251,11 @@ void SharpScaler::scale_rows(const Widen& widen_row, std::uint32_t* out, int out
 		if (b == nullptr) {
 			b = widen_to_scratch(r.second, r.first);
 		}
-		blend_rows(a, b, r.weight, line, out_w_);
+		if (a == b) {
+			copy_opaque(a, line, out_w_);
+		} else {
+			blend_rows(a, b, r.weight, line, out_w_);
+		}
 	}
 }
 

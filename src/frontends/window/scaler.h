@@ -33,11 +33,13 @@ private:
 	};
 	static std::vector<Tap> taps(int source, int out);
 
-	// One source row through the colours into an output-wide row.
-	void widen(const std::uint8_t* in, const std::uint32_t* argb, std::uint32_t* row) const;
-	// The rows of the output, each source row widened by widen(source_row, row).
-	template <class Widen>
-	void scale_rows(const Widen& widen, std::uint32_t* out, int out_pitch) const;
+	// One source row into an output-wide row, colour(x) the colour of its column x.
+	template <class Colour>
+	void widen(const Colour& colour, std::uint32_t* row) const;
+	// The rows of the output, each source row widened by widen(source_row, row);
+	// same_rows(first, second) tells two source rows alike.
+	template <class Widen, class SameRows>
+	void scale_rows(const Widen& widen, const SameRows& same_rows, std::uint32_t* out, int out_pitch) const;
 
 	int source_w_ = 0;
 	int source_h_ = 0;
@@ -48,6 +50,13 @@ private:
 	std::vector<Tap> columns_;
 	std::vector<Tap> rows_;
 	mutable std::vector<std::uint32_t> scratch_[2];
+	// For widths that are not whole multiples: a row's two colours of each column, and the
+	// columns' weights a byte at a time (256 - weight, weight) and alpha (FF000000h if blended).
+	mutable std::vector<std::uint32_t> gather_a_;
+	mutable std::vector<std::uint32_t> gather_b_;
+	std::vector<std::uint16_t> column_keep_;
+	std::vector<std::uint16_t> column_take_;
+	std::vector<std::uint32_t> column_alpha_;
 };
 
 } // namespace window
