@@ -52,27 +52,26 @@ char* put_byte(char* at, std::uint8_t value)
 	return at + small_numbers.length[value];
 }
 
-// "00" to "99", for two digits at a time.
-struct DigitPairs {
-	char text[200];
-	constexpr DigitPairs() : text{}
+// "000" to "999", each in four bytes, for three digits at a time.
+struct DigitTriples {
+	char text[1000][4];
+	constexpr DigitTriples() : text{}
 	{
-		for (int n = 0; n < 100; ++n) {
-			text[2 * n] = static_cast<char>('0' + n / 10);
-			text[2 * n + 1] = static_cast<char>('0' + n % 10);
+		for (int n = 0; n < 1000; ++n) {
+			text[n][0] = static_cast<char>('0' + n / 100);
+			text[n][1] = static_cast<char>('0' + n / 10 % 10);
+			text[n][2] = static_cast<char>('0' + n % 10);
 		}
 	}
 };
-constexpr DigitPairs digit_pairs;
+constexpr DigitTriples digit_triples;
 
-// Six decimal digits, leading zeros kept.
+// Six decimal digits, leading zeros kept. Four bytes are copied for each three; the second
+// copy and what follows overwrite the rest.
 char* put_six_digits(char* at, std::uint32_t value)
 {
-	const std::uint32_t high = value / 10'000;
-	const std::uint32_t low = value % 10'000;
-	std::memcpy(at, digit_pairs.text + 2 * high, 2);
-	std::memcpy(at + 2, digit_pairs.text + 2 * (low / 100), 2);
-	std::memcpy(at + 4, digit_pairs.text + 2 * (low % 100), 2);
+	std::memcpy(at, digit_triples.text[value / 1000], 4);
+	std::memcpy(at + 3, digit_triples.text[value % 1000], 4);
 	return at + 6;
 }
 
@@ -91,7 +90,7 @@ char* TraceFormat::put_cached(char* at, std::uint64_t high, HighDigits& digits)
 
 // The start every line shares: {"t":S.UUUUUU,"tick":N,"event":"NAME"
 template <std::size_t N>
-char* TraceFormat::begin(char* at, machine::Ticks t, const char (&event)[N])
+[[gnu::always_inline]] inline char* TraceFormat::begin(char* at, machine::Ticks t, const char (&event)[N])
 {
 	const std::uint64_t us = machine::to_microseconds(t);
 	at = put(at, "{\"t\":");
@@ -112,7 +111,7 @@ char* TraceFormat::begin(char* at, machine::Ticks t, const char (&event)[N])
 }
 
 template <std::size_t N>
-char* TraceFormat::dac_line(char* at, machine::Ticks t, const char (&event)[N], const machine::DacTransfer& transfer)
+[[gnu::always_inline]] inline char* TraceFormat::dac_line(char* at, machine::Ticks t, const char (&event)[N], const machine::DacTransfer& transfer)
 {
 	at = begin(at, t, event);
 	at = put(at, ",\"index\":");
