@@ -4,8 +4,9 @@
 # whether time grows in step with the clip and memory stays put. The show's reverse cycling
 # runs until a late key; the clip is --record-from to --record-to of it, at 320 x 200:
 # GIF; APNG true colour (it starts during the fade-in: more than 256 colours); APNG indexed
-# (rotation only: its pictures wait in a temporary file until the end); y4m. Each file is
-# removed once measured (a 10-minute y4m is 8 GB). Needs GNU time (/usr/bin/time).
+# (rotation only: its pictures wait in a temporary file until the end); y4m, streamed to a
+# pipe and counted there (a 10-minute y4m is 8 GB). Each file is removed once measured. Needs
+# GNU time (/usr/bin/time).
 #
 #   bench/record_length.sh build/bench/palette-show [MINUTES...]
 set -euo pipefail
@@ -25,18 +26,27 @@ record() {
 	seconds=$((length * 60))
 	to=$(awk -v f="$from" -v s="$seconds" 'BEGIN { print f + s }')
 	local end=$((seconds + 10))
+	local file="$work/clip.$extension"
+	if [ "$extension" = y4m ]; then
+		mkfifo "$file"
+		wc -c <"$file" >"$work/bytes" &
+	fi
 	/usr/bin/time -o "$work/time" -f '%e %U %S %M' "$exe" --headless \
-		--keys "Enter@1 Space@2 Space@$end x@$((end + 3))" --record "$work/clip.$extension" \
+		--keys "Enter@1 Space@2 Space@$end x@$((end + 3))" --record "$file" \
 		--record-from "$from" --record-to "$to" >/dev/null 2>"$work/err" || true
-	if [ ! -s "$work/clip.$extension" ]; then
+	wait
+	if [ "$extension" != y4m ]; then
+		stat -c %s "$file" >"$work/bytes" 2>/dev/null || echo 0 >"$work/bytes"
+	fi
+	if [ "$(cat "$work/bytes")" -eq 0 ]; then
 		echo "record_length: no $label file:" >&2
 		cat "$work/err" >&2
 		exit 1
 	fi
-	awk -v name="$label" -v m="$length" -v bytes="$(stat -c %s "$work/clip.$extension")" \
+	awk -v name="$label" -v m="$length" -v bytes="$(cat "$work/bytes")" \
 		'END { printf "%-12s %4d %9.2f %9.2f %11.2f %10.1f %14.0f\n", name, m, $1, $2 + $3, ($2 + $3) / m, $4 / 1024, bytes }' \
 		"$work/time"
-	rm -f "$work/clip.$extension"
+	rm -f "$file"
 }
 for m in "${minutes[@]}"; do
 	record "GIF" gif 1.5 "$m"

@@ -1,13 +1,17 @@
 // Recordings written as the frames come: the file is the one the whole clip makes, whoever
 // encodes it and whenever, and a long clip is never held whole.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "film.h"
@@ -139,6 +143,64 @@ TEST(Recorder, EncodingInTheBackgroundMakesTheSameFile)
 		}
 		EXPECT_FALSE(files[0].empty());
 		EXPECT_TRUE(files[0] == files[1]) << "the files differ";
+	}
+}
+
+// A pipe cannot be written back to: GIF and y4m go to it as they are made, an APNG whole at the
+// end with its frame count known; each the same bytes as the file.
+TEST(Recorder, ARecordingToAPipeIsTheFileItWouldBe)
+{
+	const std::string dir = testing_support::scratch_directory();
+	struct PipeCase {
+		const char* extension;
+		bool few_colours;
+	};
+	const PipeCase cases[] = {{".gif", false}, {".y4m", false}, {".apng", false}, {".apng", true}};
+	for (const PipeCase& c : cases) {
+		SCOPED_TRACE(std::string(c.extension) + (c.few_colours ? ", few colours" : ""));
+		const auto shoot = [&](record::Recorder& recorder) {
+			if (c.few_colours) {
+				Film film;
+				film.grey(30);
+				film.shoot(recorder, 200);
+				film.paint(5, 5, 50, 50, 9);
+				film.shoot(recorder, 3);
+			} else {
+				shoot_mixed_film(recorder);
+			}
+		};
+		record::Settings settings;
+		settings.path = dir + "/file" + c.extension;
+		record::Recorder to_file(settings);
+		ASSERT_EQ(to_file.open(), "");
+		shoot(to_file);
+		ASSERT_EQ(to_file.finish(), "");
+
+		const std::string fifo = dir + "/pipe" + c.extension;
+		ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+		std::string piped;
+		std::thread reader([&] {
+			const int fd = ::open(fifo.c_str(), O_RDONLY);
+			char buffer[65536];
+			for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+				piped.append(buffer, static_cast<std::size_t>(n));
+			}
+			::close(fd);
+		});
+		settings.path = fifo;
+		record::Recorder to_pipe(settings);
+		const std::string opened = to_pipe.open();
+		if (opened.empty()) {
+			shoot(to_pipe);
+			EXPECT_EQ(to_pipe.finish(), "");
+		}
+		if (!opened.empty()) {
+			::close(::open(fifo.c_str(), O_WRONLY)); // the reader waits for a writer
+		}
+		reader.join();
+		ASSERT_EQ(opened, "");
+		EXPECT_TRUE(piped == read_file(dir + "/file" + c.extension)) << "the bytes differ";
+		std::filesystem::remove(fifo);
 	}
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -135,9 +136,9 @@ bool ShownColours::add(const Picture& picture)
 }
 
 ApngWriter::ApngWriter(FileSink& sink, int width, int height, std::vector<machine::Rgb> palette, PixelShape shape,
-	int compression_level)
-	: sink_(sink), width_(width), palette_(std::move(palette)),
-	  bytes_per_pixel_(palette_.empty() ? 3 : 1), level_(compression_level), screen_(width, height)
+	int compression_level, std::uint32_t frame_count)
+	: sink_(sink), width_(width), palette_(std::move(palette)), bytes_per_pixel_(palette_.empty() ? 3 : 1),
+	  level_(compression_level), screen_(width, height), frame_count_(frame_count)
 {
 	sink_.write(Signature, sizeof Signature);
 	std::string header;
@@ -187,7 +188,7 @@ void ApngWriter::chunk(const char type[4], const std::string& data)
 std::string ApngWriter::animation_control() const
 {
 	std::string data;
-	put32(data, std::max<std::uint32_t>(frames_written_, 1));
+	put32(data, std::max<std::uint32_t>(frame_count_ != 0 ? frame_count_ : frames_written_, 1));
 	put32(data, 0); // play for ever
 	return data;
 }
@@ -272,6 +273,10 @@ std::string ApngWriter::compress(const Rect& rect, const std::vector<std::uint8_
 void ApngWriter::write_frame(
 	const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames, bool same_structure)
 {
+	if (counting_) {
+		++frames_written_;
+		return;
+	}
 	std::string control;
 	put32(control, sequence_++);
 	put32(control, static_cast<std::uint32_t>(rect.w));
@@ -316,7 +321,14 @@ void ApngWriter::flush()
 void ApngWriter::finish()
 {
 	flush();
+	if (counting_) {
+		return;
+	}
 	chunk("IEND", {});
+	if (frame_count_ != 0) {
+		assert(frame_count_ == frames_written_);
+		return;
+	}
 	// The frame count is known only now.
 	std::string control;
 	put32(control, static_cast<std::uint32_t>(animation_control().size()));

@@ -49,9 +49,15 @@ struct PixelShape {
 
 class ApngWriter : public PictureWriter {
 public:
-	// palette: the clip's colours for an indexed file; empty for true colour.
+	// palette: the clip's colours for an indexed file; empty for true colour. frame_count: the
+	// frames the file will have, when known before the first (what cannot seek back needs
+	// it); 0: counted, and filled in at the end.
 	ApngWriter(FileSink& sink, int width, int height, std::vector<machine::Rgb> palette, PixelShape shape,
-		int compression_level);
+		int compression_level, std::uint32_t frame_count = 0);
+
+	// From now on only counts the frames a file of the pictures would have: nothing is
+	// compressed or written.
+	void count_only() { counting_ = true; }
 
 	void add(const Picture& picture) override;
 	void finish() override;
@@ -77,6 +83,8 @@ private:
 	std::uint64_t control_at_ = 0; // where acTL is, to fill in the frame count at the end
 	std::uint32_t sequence_ = 0;
 	std::uint32_t frames_written_ = 0;
+	std::uint32_t frame_count_ = 0;
+	bool counting_ = false;
 	std::unordered_map<std::uint32_t, std::uint8_t> index_of_; // colour to palette entry
 
 	struct Pending {

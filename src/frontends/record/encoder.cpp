@@ -37,6 +37,11 @@ Encoder::Encoder(FileSink& sink, Format format, const Settings& settings, int fi
 	if (format_ == Format::Apng) {
 		deciding_ = true;
 		spool_ = std::make_unique<PictureSpool>();
+		if (sink_.is_open() && sink_.temporary().empty()) {
+			counter_ = std::make_unique<ApngWriter>(nowhere_, width_, height_, std::vector<machine::Rgb>{}, PixelShape{},
+				settings_.apng_level);
+			counter_->count_only();
+		}
 	} else {
 		start_writer({});
 	}
@@ -84,8 +89,12 @@ void Encoder::add(const StoredPicture& stored)
 		write(picture);
 		return;
 	}
-	if (colours_.add(picture)) {
+	const bool few = colours_.add(picture);
+	if (few || counter_) {
 		spool_->append(stored);
+		if (counter_) {
+			counter_->add(picture);
+		}
 		return;
 	}
 	// More than 256 colours: true colour, written from the start.
@@ -119,7 +128,11 @@ std::string Encoder::finish(const std::function<void(std::uint64_t done)>& progr
 {
 	if (deciding_) {
 		deciding_ = false;
-		start_writer(colours_.colours());
+		if (counter_) {
+			counter_->finish();
+			writing_.apng_frames = counter_->frames_written();
+		}
+		start_writer(colours_.over() ? std::vector<machine::Rgb>{} : colours_.colours());
 		write_spooled(progress);
 	}
 	writer_->finish();

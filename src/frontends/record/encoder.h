@@ -6,7 +6,10 @@
 // on the clip's length). An APNG is indexed or true colour by the colours of the whole clip,
 // which its header comes before: its pictures wait in a temporary file until the clip has
 // shown more than 256 colours (true colour: those pictures are written, and every one after
-// as it comes) or has ended (indexed, with the colours it showed).
+// as it comes) or has ended (indexed, with the colours it showed). Its frame count comes
+// first too, in acTL, filled in at the end; a pipe or a device cannot be written back to, so
+// there every picture waits in the temporary file while the frames are counted, and the file
+// is written at the end.
 
 #include <atomic>
 #include <cstdint>
@@ -61,10 +64,13 @@ private:
 	Playback playback_;
 	std::unique_ptr<PictureWriter> writer_;
 	GifWriter* gif_ = nullptr;
-	// An APNG's pictures until its colours are known.
+	// An APNG's pictures until its colours are known, or to the end when it is written in place.
 	bool deciding_ = false;
 	ShownColours colours_;
 	std::unique_ptr<PictureSpool> spool_;
+	// Counts an APNG's frames as the pictures come when it is written in place.
+	FileSink nowhere_;
+	std::unique_ptr<ApngWriter> counter_;
 	std::uint64_t taken_ = 0; // VGA frames of the pictures taken
 	std::atomic<std::uint64_t> done_{0};
 	std::string error_;

@@ -58,7 +58,7 @@ std::unique_ptr<PictureWriter> make_picture_writer(Format format, FileSink& sink
 		// round from its width to its height.
 		return std::make_unique<ApngWriter>(sink, settings.width, settings.height, settings.palette,
 			PixelShape{static_cast<std::uint32_t>(settings.pixel_h), static_cast<std::uint32_t>(settings.pixel_w)},
-			settings.apng_level);
+			settings.apng_level, settings.apng_frames);
 	case Format::Y4m:
 		return std::make_unique<Y4mWriter>(sink, settings.width, settings.height, settings.pixel_w, settings.pixel_h);
 	}

@@ -32,6 +32,8 @@ struct WriterSettings {
 	// APNG: the clip's colours for an indexed file, empty for true colour; zlib's level.
 	std::vector<machine::Rgb> palette;
 	int apng_level = 6;
+	// APNG: the frames the file will have, when known before the first; 0: filled in at the end.
+	std::uint32_t apng_frames = 0;
 };
 
 std::unique_ptr<PictureWriter> make_picture_writer(Format format, FileSink& sink, const WriterSettings& settings);
