@@ -207,7 +207,7 @@ const Option Table[] = {
 		[](Options& o, std::string_view v) { return set_record_time("--record-to", o.run.record.to, v); }},
 	{Recording, "--record-scale", "N",
 		"N times the 4:3 monitor size (320x240, text 720x540) with\n"
-		"square pixels, instead of the VGA's own 320x200 or 720x400",
+		"square pixels, instead of 320x200 (640x400 from text)",
 		ToRecorders,
 		[](Options& o, std::string_view v) {
 			const auto scale = digit(v);

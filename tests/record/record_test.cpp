@@ -203,7 +203,8 @@ TEST(Apng, EveryVgaFrameComesBackExactlyInTrueColour)
 	const Decoded apng = decode_apng(session.path);
 	expect_apng_plays(apng, film);
 	EXPECT_EQ(apng.colour_type, 2);
-	EXPECT_EQ(apng.phys_x * 5, apng.phys_y * 6) << "320 x 200 fills a 4:3 screen";
+	// As ffmpeg reads pHYs: a pixel 5 wide to 6 tall, the sample aspect ratio ffprobe shows.
+	EXPECT_EQ(apng.phys_x * 6, apng.phys_y * 5) << "320 x 200 fills a 4:3 screen";
 	// The still stretch is one frame held (131 VGA frames, then the rest), the drawing only its
 	// rectangle.
 	const auto drawn = std::find_if(apng.frames.begin(), apng.frames.end(), [](const Shown& f) { return f.w == 5; });
@@ -391,13 +392,26 @@ TEST(Recorder, AClipTakesTheSizeOfItsFirstFrameAndFitsTheOtherModeToIt)
 	session.finish();
 	const Decoded apng = decode_apng(session.path);
 	ASSERT_EQ(apng.error, "");
-	ASSERT_EQ(apng.width, 720);
+	// A clip that starts on the text screen is 640 x 400: the text in 8-dot characters, the
+	// graphics with whole pixels, two by two.
+	ASSERT_EQ(apng.width, 640);
 	ASSERT_EQ(apng.height, 400);
 	ASSERT_EQ(apng.frames.size(), 2u);
-	// The graphics frame fills the screen: its left half is the text screen's left half.
-	EXPECT_EQ(apng.frames[1].pixels[359], 10u << 16);
-	EXPECT_EQ(apng.frames[1].pixels[360], 20u << 16);
-	EXPECT_EQ(apng.frames[1].pixels[399 * 720 + 719], 20u << 16);
+	EXPECT_EQ(apng.phys_x * 6, apng.phys_y * 5) << "a pixel 5 wide to 6 tall";
+	for (int x = 0; x < 640; ++x) {
+		const std::uint32_t want = x < 320 ? 10u << 16 : 20u << 16;
+		ASSERT_EQ(apng.frames[1].pixels[static_cast<std::size_t>(x)], want) << "column " << x;
+		ASSERT_EQ(apng.frames[1].pixels[static_cast<std::size_t>(399 * 640 + x)], want) << "column " << x;
+	}
+	// Each character cell is the font's eight columns: 'A' (row 7 of its glyph, 0xFE: every
+	// column but the last) in white on blue (DAC entries 63 and 1 here), the cells side by
+	// side with no ninth column.
+	const auto dot = [&](int x, int y) { return apng.frames[0].pixels[static_cast<std::size_t>(y * 640 + x)]; };
+	for (int cell = 0; cell < 3; ++cell) {
+		for (int column = 0; column < 8; ++column) {
+			EXPECT_EQ(dot(cell * 8 + column, 7), column < 7 ? 63u << 16 : 1u << 16) << "cell " << cell << ", column " << column;
+		}
+	}
 }
 
 TEST(Recorder, AnUnwritablePlaceIsSaidAtOnceAndNothingIsLeftBehind)

@@ -41,7 +41,7 @@ private:
 	bool over_ = false;
 };
 
-// The shape of a pixel as PNG records it, pixels per unit in x and y; equal for square.
+// The shape of a pixel as the pHYs chunk holds it, x and y; equal for square.
 struct PixelShape {
 	std::uint32_t x = 1;
 	std::uint32_t y = 1;

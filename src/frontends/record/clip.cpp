@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "machine/vga/vga.h"
+
 namespace record {
 
 namespace {
@@ -213,8 +215,18 @@ void Playback::scale_to_output(int source_w, int source_h)
 	if (mapped_w_ != source_w || mapped_h_ != source_h) {
 		column_of_.resize(static_cast<std::size_t>(width_));
 		row_of_.resize(static_cast<std::size_t>(height_));
+		// The text screen into 640 dots (or a multiple): each cell's first eight columns, as a
+		// VGA shows 8-dot characters; anything else takes the column under each pixel's centre.
+		const int text_w = machine::TextColumns * machine::CellWidth;
+		const int eight_dot_w = machine::TextColumns * 8;
+		const bool eight_dot = source_w == text_w && width_ % eight_dot_w == 0;
 		for (int x = 0; x < width_; ++x) {
-			column_of_[static_cast<std::size_t>(x)] = (2 * x + 1) * source_w / (2 * width_);
+			int column = (2 * x + 1) * source_w / (2 * width_);
+			if (eight_dot) {
+				const int dot = x / (width_ / eight_dot_w);
+				column = dot / 8 * machine::CellWidth + dot % 8;
+			}
+			column_of_[static_cast<std::size_t>(x)] = column;
 		}
 		for (int y = 0; y < height_; ++y) {
 			row_of_[static_cast<std::size_t>(y)] = (2 * y + 1) * source_h / (2 * height_);

@@ -2,14 +2,25 @@
 
 #include <numeric>
 
+#include "machine/vga/vga.h"
 
 namespace record {
 
 namespace {
 
+// A recording that starts on the text screen is 640 x 400: the text in the VGA's 8-dot
+// characters (the ninth column of a cell, blank or a copy of the eighth, left out), so that
+// graphics later in the clip get whole pixels, two by two; at 720 dots they would be 2.25
+// wide. One that starts in graphics is 320 x 200.
+constexpr int TextDots = machine::TextColumns * machine::CellWidth;
+constexpr int EightDotText = machine::TextColumns * 8;
+
 int output_width(const Settings& settings, int first_width)
 {
-	return settings.scale > 0 ? first_width * settings.scale : first_width;
+	if (settings.scale > 0) {
+		return first_width * settings.scale;
+	}
+	return first_width == TextDots ? EightDotText : first_width;
 }
 
 // Both modes fill a 4:3 screen.

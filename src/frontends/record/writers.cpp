@@ -54,10 +54,11 @@ std::unique_ptr<PictureWriter> make_picture_writer(Format format, FileSink& sink
 	case Format::Gif:
 		return std::make_unique<GifWriter>(sink, settings.width, settings.height, settings.gif_frame_cs);
 	case Format::Apng:
-		// PNG records a pixel's shape as pixels per unit across and down: the other way
-		// round from its width to its height.
+		// The pixel's width to its height, as ffmpeg reads and writes PNG's pHYs chunk (its
+		// sample aspect ratio is the chunk's x over y): what players and converters of the
+		// recording show.
 		return std::make_unique<ApngWriter>(sink, settings.width, settings.height, settings.palette,
-			PixelShape{static_cast<std::uint32_t>(settings.pixel_h), static_cast<std::uint32_t>(settings.pixel_w)},
+			PixelShape{static_cast<std::uint32_t>(settings.pixel_w), static_cast<std::uint32_t>(settings.pixel_h)},
 			settings.apng_level, settings.apng_frames);
 	case Format::Y4m:
 		return std::make_unique<Y4mWriter>(sink, settings.width, settings.height, settings.pixel_w, settings.pixel_h);

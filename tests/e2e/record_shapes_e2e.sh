@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The pixel shape of recordings as ffprobe reads it back: APNG and y4m of one run agree, a
+# pixel 5 wide to 6 tall (320 x 200, and 640 x 400 for a clip that starts on the text screen),
+# shown 4:3; a clip that starts on the text screen gives the graphics after it whole pixels.
+#
+#   record_shapes_e2e.sh PALETTE_SHOW_EXECUTABLE
+set -euo pipefail
+
+exe=$1
+command -v ffprobe >/dev/null || { echo "record shapes: skipped: ffprobe is not installed (apt-get install ffmpeg)" >&2; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+	echo "record shapes: $*" >&2
+	exit 1
+}
+
+keys="Enter@1 Space@3 Space@5 x@8"
+shape() {
+	ffprobe -v error -select_streams v:0 -show_entries stream=width,height,sample_aspect_ratio,display_aspect_ratio \
+		-of csv=p=0 "$1"
+}
+for format in apng y4m; do
+	"$exe" --headless --keys "$keys" --record "$work/text.$format" --record-to 1.2 >/dev/null 2>&1 \
+		|| [ $? = 120 ] || fail "the text-first $format recording failed"
+	"$exe" --headless --keys "$keys" --record "$work/graphics.$format" --record-from 2 --record-to 2.2 >/dev/null 2>&1 \
+		|| [ $? = 120 ] || fail "the graphics $format recording failed"
+	[ "$(shape "$work/text.$format")" = "640,400,5:6,4:3" ] \
+		|| fail "$format from the text screen: $(shape "$work/text.$format"), not 640,400,5:6,4:3"
+	[ "$(shape "$work/graphics.$format")" = "320,200,5:6,4:3" ] \
+		|| fail "$format of graphics: $(shape "$work/graphics.$format"), not 320,200,5:6,4:3"
+done
+echo "record shapes: passed"
