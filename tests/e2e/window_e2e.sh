@@ -161,4 +161,16 @@ app=""
 	>/dev/null 2>&1 || true
 cmp -s "$work/paused/palette-show-0001.png" "$work/paused-headless.png" \
 	|| fail "the paused screenshot at $at s differs from the headless one at that time"
+# --scale never makes a window larger than the desktop: on 1024 x 768, --scale 2 (1440 x
+# 1080 for the text screen) is scale 1, and says so.
+"$exe" --window --scale 2 --keys "Ctrl-C@4" >"$work/stdout" 2>"$work/stderr" &
+app=$!
+wait_for 60 has_window || fail "no window appeared"
+wait_for 60 width_is 720 || fail "--scale 2 on a 1024 x 768 desktop: the window is $(window_width "$(window_id)") wide, not 720"
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" = "130" ] || fail "the scaled run gave status $status, not 130"
+grep -q "^palette-show: --scale 2 makes a window of 1440 x 1080, larger than the desktop's 1024 x 768: scale 1$" \
+	"$work/stderr" || fail "no word of the smaller scale"
 echo "window e2e: passed"

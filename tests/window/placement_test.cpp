@@ -45,6 +45,30 @@ TEST(Placement, ThePictureKeepsItsShapeCentredWithBlackBars)
 
 // Every source pixel must come out the same size: a column of the output belongs wholly to
 // one source column except where the last, fractional step blends two neighbours.
+// --scale is cut to what fits the desktop's usable area, the text screen's size deciding.
+TEST(Placement, ScaleIsCutToFitTheDesktop)
+{
+	struct Case {
+		int area_w;
+		int area_h;
+		bool square;
+		int scale;
+		int want;
+	};
+	const Case cases[] = {
+		{1920, 1080, false, 2, 2}, // 1440 x 1080
+		{1920, 1050, false, 2, 1}, // a panel takes 30 rows
+		{1024, 768, false, 3, 1},
+		{640, 480, false, 2, 1},   // never below 1
+		{1920, 1050, true, 2, 2},  // square: 1440 x 800
+		{3840, 2160, false, 9, 4}, // 2880 x 2160
+	};
+	for (const Case& c : cases) {
+		EXPECT_EQ(fitting_scale(c.area_w, c.area_h, c.square, c.scale), c.want)
+			<< c.area_w << " x " << c.area_h << ", --scale " << c.scale;
+	}
+}
+
 TEST(SharpScaler, PixelsKeepHardEdgesAndEvenSizes)
 {
 	const int source_w = 4;

@@ -46,4 +46,14 @@ Placement place_picture(int output_w, int output_h, int source_w, int source_h, 
 	return placement;
 }
 
+int fitting_scale(int area_w, int area_h, bool square_pixels, int scale)
+{
+	const Rect text = monitor_size(720, 400, square_pixels);
+	int fits = scale;
+	while (fits > 1 && (text.w * fits > area_w || text.h * fits > area_h)) {
+		--fits;
+	}
+	return std::max(1, fits);
+}
+
 } // namespace window

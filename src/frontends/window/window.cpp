@@ -119,6 +119,7 @@ public:
 			&& (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
 			return std::string("cannot open a window: no display (SDL video driver '") + driver + "')";
 		}
+		choose_scale();
 		const Rect size = initial_size();
 		const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI
 			| (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -220,11 +221,43 @@ public:
 	bool key_can_come(machine::Machine&, bool) override { return true; }
 
 private:
+	// --scale, made smaller when the window would not fit the desktop's usable area (what
+	// panels and docks leave), with a word to say so.
+	void choose_scale()
+	{
+		scale_ = options_.scale;
+		SDL_Rect usable{};
+		if (scale_ == 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+			return;
+		}
+		const int fits = fitting_scale(usable.w, usable.h, options_.square_pixels, scale_);
+		if (fits < scale_) {
+			const Rect text = monitor_size(720, 400, options_.square_pixels);
+			std::fprintf(stderr,
+				"palette-show: --scale %d makes a window of %d x %d, larger than the desktop's %d x %d: scale %d\n",
+				scale_, text.w * scale_, text.h * scale_, usable.w, usable.h, fits);
+			scale_ = fits;
+		}
+	}
+
+	bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+	// The scale the picture is placed at: --scale's in a window; in fullscreen the largest
+	// whole one that fits the screen (0, filling it at 4:3, without --scale).
+	int placement_scale(int output_w, int output_h) const
+	{
+		if (scale_ == 0 || !fullscreen()) {
+			return scale_;
+		}
+		const Rect monitor = monitor_size(shown_w_, shown_h_, options_.square_pixels);
+		return std::max(1, std::min(output_w / monitor.w, output_h / monitor.h));
+	}
+
 	Rect initial_size() const
 	{
-		if (options_.scale > 0) {
+		if (scale_ > 0) {
 			const Rect monitor = monitor_size(720, 400, options_.square_pixels);
-			return {0, 0, monitor.w * options_.scale, monitor.h * options_.scale};
+			return {0, 0, monitor.w * scale_, monitor.h * scale_};
 		}
 		return {0, 0, DefaultWidth, options_.square_pixels ? DefaultSquareHeight : DefaultHeight};
 	}
@@ -457,9 +490,9 @@ private:
 		destroy_textures();
 		shown_w_ = w;
 		shown_h_ = h;
-		if (options_.scale > 0 && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+		if (scale_ > 0 && !fullscreen()) {
 			const Rect monitor = monitor_size(w, h, options_.square_pixels);
-			SDL_SetWindowSize(window_, monitor.w * options_.scale, monitor.h * options_.scale);
+			SDL_SetWindowSize(window_, monitor.w * scale_, monitor.h * scale_);
 		}
 	}
 
@@ -492,7 +525,8 @@ private:
 		int output_h = 0;
 		SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
 		const Placement placement
-			= place_picture(output_w, output_h, shown_w_, shown_h_, options_.square_pixels, options_.scale);
+			= place_picture(output_w, output_h, shown_w_, shown_h_, options_.square_pixels,
+				placement_scale(output_w, output_h));
 		const SDL_Rect picture{placement.picture.x, placement.picture.y, placement.picture.w, placement.picture.h};
 		SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
 		SDL_RenderClear(renderer_);
@@ -537,7 +571,8 @@ private:
 			return;
 		}
 		const Placement placement
-			= place_picture(surface->w, surface->h, shown_w_, shown_h_, options_.square_pixels, options_.scale);
+			= place_picture(surface->w, surface->h, shown_w_, shown_h_, options_.square_pixels,
+				placement_scale(surface->w, surface->h));
 		const Rect& p = placement.picture;
 		const bool relayout = surface != last_surface_ || !(p == last_picture_);
 		if (SDL_MUSTLOCK(surface)) {
@@ -711,6 +746,7 @@ private:
 	int texture_h_ = 0;
 	int shown_w_ = 0;
 	int shown_h_ = 0;
+	int scale_ = 0; // --scale as it fits the desktop
 	// A frame whose colours changed under the beam is shown from these instead of indices.
 	bool shown_exact_ = false;
 	machine::PictureSize exact_size_;
