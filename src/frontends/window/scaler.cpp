@@ -4,13 +4,20 @@
 #include <cmath>
 #include <cstring>
 
+// On x86-64 the blends are also built for AVX2, taken at run time where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define WIDE_VECTORS [[gnu::target_clones("avx2", "default")]]
+#else
+#define WIDE_VECTORS
+#endif
+
 namespace window {
 
 namespace {
 
 // A whole row blended, weight of b in 1..256: each byte on its own in 16 bits (a level times
 // 256 still fits), which the compiler turns into vector multiplies; then alpha FFh.
-[[gnu::target_clones("avx2", "default")]] void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int width)
+WIDE_VECTORS void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int width)
 {
 	const auto keep = static_cast<std::uint16_t>(256 - weight);
 	const auto take = static_cast<std::uint16_t>(weight);
@@ -31,7 +38,7 @@ constexpr int MostCopies = 6;
 // Every column blended with its own weights, a byte at a time as blend_rows does: keep and
 // take per byte (the column's weights four times over), then alpha FFh where the column blends
 // (alpha per column: FF000000h or 0).
-[[gnu::target_clones("avx2", "default")]] void blend_columns(const std::uint32_t* a, const std::uint32_t* b, const std::uint16_t* keep, const std::uint16_t* take,
+WIDE_VECTORS void blend_columns(const std::uint32_t* a, const std::uint32_t* b, const std::uint16_t* keep, const std::uint16_t* take,
 	const std::uint32_t* alpha, std::uint32_t* out, int width)
 {
 	const auto* a_bytes = reinterpret_cast<const std::uint8_t*>(a);
