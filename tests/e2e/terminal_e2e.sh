@@ -221,10 +221,12 @@ run_at_size() {
 	tm send-keys -t e2e -H 03
 	check_ended 130
 
-	# Ctrl-Z suspends with the terminal put back, fg takes the show up again, SIGTERM ends it.
+	# Ctrl-Z suspends with the terminal put back, fg takes the show up again, SIGTERM ends it,
+	# the trace of the run written and no temporary file left.
 	# (The shell would go on with a list after a stopped job: the status is fg's.)
-	rm -f "$work/status" "$work/stty.after" "$work/stderr"
-	type_line "sh -c 'echo \$\$ >$work/pid; exec \"\$0\" --terminal 2>$work/stderr' $exe"
+	rm -rf "$work/status" "$work/stty.after" "$work/stderr" "$work/traced"
+	mkdir "$work/traced"
+	type_line "sh -c 'echo \$\$ >$work/pid; exec \"\$0\" --terminal --trace $work/traced/trace 2>$work/stderr' $exe"
 	wait_for 60 pane_shows "Have fun......" || fail "no opening text"
 	tm send-keys -t e2e Enter
 	wait_for 60 pane_has_colour || fail "no coloured cells after Enter"
@@ -238,6 +240,8 @@ run_at_size() {
 	[ "$(pane_state | cut -d' ' -f4)" = "1" ] || fail "resumed off the alternate screen"
 	kill -TERM "$(cat "$work/pid")"
 	check_ended 143
+	[ "$(ls -A "$work/traced")" = trace ] || fail "after SIGTERM the trace folder holds: $(ls -A "$work/traced")"
+	grep -q '"event":"exit"' "$work/traced/trace" || fail "the trace of the run ended by SIGTERM is not whole"
 
 	# Resized mid-show, smaller and back: the picture is laid out afresh each time, below the
 	# minimum size a message stands in for it; then SIGHUP ends the run with the terminal

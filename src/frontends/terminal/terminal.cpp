@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "frontends/common/end_signals.h"
 #include "frontends/common/pacer.h"
 #include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_front_end.h"
@@ -69,6 +70,10 @@ int run(const frontends::RunSettings& settings, const Options& options, const ma
 	const machine::RunResult result = machine.run(program);
 	const bool hung_up = session->hung_up();
 	session.reset();
+	// Only files are left to write: a signal now removes their temporaries and ends the
+	// process at once.
+	frontends::catch_end_signals();
+	frontends::end_at_once_on_signal();
 	// The program's last text screen stays in the terminal, as DOS leaves it.
 	if (machine.vga().mode == machine::VideoMode::Text && !hung_up) {
 		const std::string lines = last_screen_lines(machine.vga().text, machine.vga().cursor);
