@@ -162,8 +162,11 @@ same_rows "$work/closing.png" 96 || fail "PALETTE.COM's closing text differs fro
 # Ctrl-C ends the program as MS-DOS ends it: "^C" and a new line on standard output, exit code
 # 0, the screen as it was. DOSBox's own DOS takes no break in its key functions; the program's
 # runtime does.
+# (The status is read again at each look: the batch file writes it once the program has ended,
+# which on a busy machine is well after the key.)
+status_recorded() { [ "$(recorded_status "$work/c" "$1")" != none ]; }
 the_break_ended() { # the file of the run, the status file
-	wait_for 60 test "$(recorded_status "$work/c" "$2")" != none || fail "no exit code recorded after Ctrl-C ($2)"
+	wait_for 60 status_recorded "$2" || fail "no exit code recorded after Ctrl-C ($2)"
 	[ "$(recorded_status "$work/c" "$2")" = 0 ] ||
 		fail "Ctrl-C ($2) gave exit code $(recorded_status "$work/c" "$2"), not 0"
 	printf '^C\r\n' | cat "$work/c/OPENING.TXT" - | cmp -s - "$work/c/$1" ||

@@ -175,8 +175,8 @@ run_at_size() {
 	where="${width}x${height}, $colours"
 	socket="$work/tmux-$width"
 	start_tmux "$width" "$height"
-	wait_for 30 test "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "${width}x${height}" \
-		|| fail "the pane is not ${width}x${height}"
+	pane_size_is() { [ "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "$1" ]; }
+	wait_for 30 pane_size_is "${width}x${height}" || fail "the pane is not ${width}x${height}"
 	wait_for 30 pane_shows '$' || fail "no shell prompt"
 	save_stty stty.before
 	top=$(((height - 25) / 2))
