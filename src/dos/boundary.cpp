@@ -116,11 +116,15 @@ std::uint8_t dos_read_key()
 	return code;
 }
 
+// The break is looked for once function 0Bh has answered, so that a key it reports waiting is
+// never a Ctrl-C: looked for before, a Ctrl-C typed between the look and the answer would end
+// the key test as any key does, and the caller would act on it before its key read took the
+// break.
 bool dos_key_waiting()
 {
-	check_keyboard_break();
 	std::uint16_t ax = 0x0B00;
 	asm volatile("int $0x21" : "+a"(ax) : : "memory", "cc");
+	check_keyboard_break();
 	return (ax & 0xFF) != 0;
 }
 
