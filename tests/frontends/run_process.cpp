@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,12 +28,74 @@ std::string read_file(const std::string& path)
 	return bytes.str();
 }
 
+namespace {
+
+// The scratch directories made during the test that runs, removed with all they hold when it
+// ends, passed or failed, so that test runs do not fill the temporary folder.
+class ScratchCleaner : public ::testing::EmptyTestEventListener {
+public:
+	void add(const std::string& directory) { directories_.push_back(directory); }
+
+	void OnTestEnd(const ::testing::TestInfo&) override { remove_all(); }
+	void OnTestProgramEnd(const ::testing::UnitTest&) override { remove_all(); }
+
+private:
+	void remove_all()
+	{
+		for (const auto& directory : directories_) {
+			std::error_code error;
+			std::filesystem::remove_all(directory, error);
+			if (error) {
+				// A test may have taken the rights to its folders away.
+				make_writable(directory);
+				std::filesystem::remove_all(directory, error);
+			}
+			if (error) {
+				std::fprintf(stderr, "cannot remove the scratch directory %s: %s\n", directory.c_str(),
+					error.message().c_str());
+			}
+		}
+		directories_.clear();
+	}
+
+	static void make_writable(const std::string& directory)
+	{
+		std::error_code error;
+		std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
+			std::filesystem::perm_options::add, error);
+		for (std::filesystem::recursive_directory_iterator entry(directory, error), end; !error && entry != end;
+			entry.increment(error)) {
+			if (entry->is_directory(error) && !entry->is_symlink(error)) {
+				std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_all,
+					std::filesystem::perm_options::add, error);
+			}
+		}
+	}
+
+	std::vector<std::string> directories_;
+};
+
+// The listener is gtest's to delete, once registered.
+ScratchCleaner& scratch_cleaner()
+{
+	static ScratchCleaner* const cleaner = [] {
+		auto* made = new ScratchCleaner;
+		::testing::UnitTest::GetInstance()->listeners().Append(made);
+		return made;
+	}();
+	return *cleaner;
+}
+
+} // namespace
+
 std::string scratch_directory()
 {
 	std::string pattern = ::testing::TempDir() + "palette-show-XXXXXX";
 	if (::mkdtemp(pattern.data()) == nullptr) {
 		ADD_FAILURE() << "mkdtemp failed";
+		return pattern;
 	}
+	scratch_cleaner().add(pattern);
 	return pattern;
 }
 

@@ -23,7 +23,7 @@ ProcessResult run_palette_show(const std::vector<std::string>& arguments);
 ProcessResult run_palette_show(const std::vector<std::string>& arguments,
 	const std::function<void(pid_t)>& while_running);
 
-// A fresh directory for one test's files.
+// A fresh directory for one test's files, removed with them when the test ends.
 std::string scratch_directory();
 
 std::string read_file(const std::string& path);

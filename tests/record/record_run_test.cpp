@@ -151,10 +151,12 @@ TEST(RecordRun, AFileThatCannotBeWrittenIsOneMessageAndNoFile)
 TEST(RecordRun, AFullDiskLeavesNoFileAndSaysWhy)
 {
 	const std::string dir = scratch_directory();
+	// The messages go to a folder of their own: the recording's must be left empty.
+	const std::string err_path = scratch_directory() + "/err";
 	const std::string command = "cd " + dir + " && trap '' XFSZ && ulimit -f 64 && exec '" PALETTE_SHOW_EXECUTABLE
-		"' --headless --keys '" + Keys + "' --record show.y4m >/dev/null 2>" + testing::TempDir() + "/full-disk-err";
+		"' --headless --keys '" + Keys + "' --record show.y4m >/dev/null 2>" + err_path;
 	const int wait_status = std::system(("sh -c \"" + command + "\"").c_str());
-	const std::string err = testing_support::read_file(testing::TempDir() + "/full-disk-err");
+	const std::string err = testing_support::read_file(err_path);
 	ASSERT_TRUE(WIFEXITED(wait_status));
 	EXPECT_EQ(WEXITSTATUS(wait_status), 1) << err;
 	EXPECT_NE(err.find("cannot write show.y4m: File too large"), std::string::npos) << err;
