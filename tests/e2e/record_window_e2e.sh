@@ -70,7 +70,8 @@ play_show() {
 
 # A whole run recorded, its keys saved, and the same run replayed headless.
 start --record "$work/window.apng" --save-keys "$work/keys"
-title_is "palette-show (recording)" || fail "the title does not say the window records"
+# The window shows before its recording opens, under the plain title.
+wait_for 30 title_is "palette-show (recording)" || fail "the title does not say the window records"
 play_show true
 [ -s "$work/window.apng" ] || fail "no recording written"
 [ "$(wc -l <"$work/keys")" = "4" ] || fail "the saved keys are not the four pressed: $(cat "$work/keys")"
