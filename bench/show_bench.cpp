@@ -60,6 +60,21 @@ void BM_WholeShowTraced(benchmark::State& state)
 }
 BENCHMARK(BM_WholeShowTraced)->Unit(benchmark::kMillisecond);
 
+// The same run in frame timing: the VGA keeps no journal of the writes it meets.
+void BM_WholeShowFrameTiming(benchmark::State& state)
+{
+	headless::Options options = show_options("Enter@1 Space@5 Space@9 x@14");
+	options.machine.dac_timing = machine::DacTiming::Frame;
+	std::FILE* null = std::fopen("/dev/null", "w");
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(headless::run(options, show::main, null, null));
+	}
+	std::fclose(null);
+	state.counters["x_real_time"] = benchmark::Counter(14.0 * static_cast<double>(state.iterations()),
+		benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeShowFrameTiming)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

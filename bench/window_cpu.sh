@@ -7,6 +7,8 @@
 #
 #   bench/window_cpu.sh build/default/palette-show build/default/dos/PALETTE.COM build/bench/bench/window_floor
 #
+# Ours runs in beam timing (the default) and, at 960 x 720, in frame timing too.
+#
 # Each program is measured in two phases of the show, the fade-in (Enter pressed; every frame
 # has new colours) and the blue cycling (Space pressed; palette uploads as fast as the program
 # can), for MEASURE_S seconds each (default 6), ROUNDS times (default 3). Prints every
@@ -116,6 +118,7 @@ touch "$work/results" "$work/peaks"
 for round in $(seq "$rounds"); do
 	echo "round $round of $rounds" >&2
 	measure ours-960x720 '^palette-show$' "" yes "$exe" --window
+	measure ours-frame-960x720 '^palette-show$' "" yes "$exe" --window --dac-timing frame
 	measure dosbox-960x720 '^DOSBox' "" yes dosbox -conf "$work/surface.conf" -noconsole
 	measure floor-960x720 '^window_floor$' "" no "$floor" 960 720
 	measure ours-1280x960 '^palette-show$' "1280 960" yes "$exe" --window
@@ -141,6 +144,8 @@ awk -v rounds="$rounds" '
 			o9 = median(cpu["ours-960x720 " ph]); d9 = median(cpu["dosbox-960x720 " ph]); f9 = median(cpu["floor-960x720 " ph])
 			o12 = median(cpu["ours-1280x960 " ph]); g12 = median(cpu["dosbox-gl-1280x960 " ph]); f12 = median(cpu["floor-1280x960 " ph])
 			printf "  %-8s 960x720:  ours %5.2f  DOSBox %5.2f  floor %5.2f   ours/DOSBox %.2f  ours/floor %.2f\n", ph, o9, d9, f9, o9 / d9, o9 / f9
+			t9 = median(cpu["ours-frame-960x720 " ph])
+			printf "  %-8s 960x720:  ours in frame timing %5.2f   beam/frame timing %.2f\n", ph, t9, o9 / t9
 			printf "  %-8s 1280x960: ours %5.2f  DOSBox(GL) %6.2f  floor %5.2f   ours/DOSBox(GL) %.2f  ours/DOSBox 960x720 %.2f  ours/floor %.2f\n", ph, o12, g12, f12, o12 / g12, o12 / d9, o12 / f12
 		}
 		print "Peak memory (MiB, median):"
