@@ -146,8 +146,9 @@ void Machine::deliver_keys()
 
 void Machine::show_frame()
 {
-	const Frame frame = config_.dac_timing == DacTiming::Beam ? compose_frame(vga_, journal_, next_frame_, now_)
-								  : compose_frame(vga_, next_frame_, now_);
+	Frame frame = config_.dac_timing == DacTiming::Beam ? compose_frame(vga_, journal_, next_frame_, now_)
+							: compose_frame(vga_, next_frame_, now_);
+	frame.timing = config_.dac_timing;
 	++next_frame_;
 	update_next_event();
 	notify([&](Observer& o) { o.frame(now_, frame.number); });

@@ -23,10 +23,6 @@
 
 namespace machine {
 
-// When a DAC write shows: from the dot the beam is at (a real VGA), or for the whole frame
-// handed over at the next vertical sync (the DAC as it stands then colours every dot).
-enum class DacTiming { Beam, Frame };
-
 struct Config {
 	// Emulated time one port access, BIOS call or DOS call takes.
 	Ticks io_ticks = DefaultIoTicks;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ using testing_support::scratch_directory;
 
 const std::string Keys = "Enter@1 Space@3 Space@5 x@8";
 
-std::vector<std::uint32_t> read_png(const std::string& path)
+std::vector<std::uint32_t> read_png(const std::string& path, int* width = nullptr, int* height = nullptr)
 {
 	png_image png{};
 	png.version = PNG_IMAGE_VERSION;
@@ -37,6 +38,10 @@ std::vector<std::uint32_t> read_png(const std::string& path)
 		return {};
 	}
 	png.format = PNG_FORMAT_RGB;
+	if (width != nullptr) {
+		*width = static_cast<int>(png.width);
+		*height = static_cast<int>(png.height);
+	}
 	std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
 	png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr);
 	std::vector<std::uint32_t> pixels(rgb.size() / 3);
@@ -45,6 +50,23 @@ std::vector<std::uint32_t> read_png(const std::string& path)
 			| rgb[3 * i + 2];
 	}
 	return pixels;
+}
+
+// A screenshot as a picture of width x height: each pixel the screenshot's pixel it lies in.
+// A screenshot is made at the size that shows every dot, so this is exact for sizes that are
+// whole multiples of it.
+std::vector<std::uint32_t> read_png_at(const std::string& path, int width, int height)
+{
+	int w = 0;
+	int h = 0;
+	const std::vector<std::uint32_t> shot = read_png(path, &w, &h);
+	std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height));
+	for (int y = 0; y < height && !shot.empty(); ++y) {
+		for (int x = 0; x < width; ++x) {
+			out[static_cast<std::size_t>(y * width + x)] = shot[static_cast<std::size_t>(y * h / height * w + x * w / width)];
+		}
+	}
+	return out;
 }
 
 // The VGA frame on screen at t.
@@ -65,37 +87,49 @@ TEST(RecordRun, TheFilesShowWhatTheScreenshotsOfTheSameRunShow)
 	for (const int slot : {3, 40, 90}) {
 		gif_times.push_back(clip_start + static_cast<machine::Ticks>(2 * slot + 1) * TicksPerSecond / 100);
 	}
-	for (const bool gif : {false, true}) {
-		SCOPED_TRACE(gif ? "GIF" : "APNG");
-		const std::string file = dir + (gif ? "/clip.gif" : "/clip.apng");
-		// Recordings keep one set of colours a frame: compared in frame timing.
-		std::vector<std::string> arguments = {"--headless", "--keys", Keys, "--record", file, "--record-from", "1.5",
-			"--record-to", "3.5", "--dac-timing", "frame"};
-		const auto& times = gif ? gif_times : apng_times;
-		for (std::size_t i = 0; i < times.size(); ++i) {
-			arguments.push_back("--screenshot");
-			arguments.push_back(frontends::format_seconds_exactly(times[i]) + ":" + dir + "/shot" + std::to_string(i) + ".png");
-		}
-		const auto run = run_palette_show(arguments);
-		ASSERT_EQ(run.status, 120) << run.err;
-		const Decoded decoded = gif ? decode_gif(file) : decode_apng(file);
-		ASSERT_EQ(decoded.error, "");
-		ASSERT_EQ(decoded.width, 320);
-		for (std::size_t i = 0; i < times.size(); ++i) {
-			SCOPED_TRACE("at " + frontends::format_seconds(times[i]) + " s");
-			// The recording's frame on screen at that time, by adding up the delays.
-			const double since = machine::to_seconds(times[i] - clip_start);
-			double start = 0;
-			std::size_t shown = 0;
-			for (; shown + 1 < decoded.frames.size(); ++shown) {
-				const Shown& f = decoded.frames[shown];
-				const double end = start + static_cast<double>(f.delay_num) / f.delay_den;
-				if (end > since) {
-					break;
-				}
-				start = end;
+	// Frame timing records 320 x 200 pictures of one set of colours each; beam timing every dot
+	// at 640 x 400, frames torn at the top by the fade-in's uploads and throughout by the
+	// cross-fade's.
+	for (const char* timing : {"frame", "beam"}) {
+		for (const bool gif : {false, true}) {
+			SCOPED_TRACE(std::string(timing) + (gif ? " GIF" : " APNG"));
+			const std::string file = dir + "/" + timing + (gif ? "-clip.gif" : "-clip.apng");
+			std::vector<std::string> arguments = {"--headless", "--keys", Keys, "--record", file, "--record-from",
+				"1.5", "--record-to", "3.5", "--dac-timing", timing};
+			const auto& times = gif ? gif_times : apng_times;
+			for (std::size_t i = 0; i < times.size(); ++i) {
+				arguments.push_back("--screenshot");
+				arguments.push_back(frontends::format_seconds_exactly(times[i]) + ":" + dir + "/shot" + std::to_string(i) + ".png");
 			}
-			EXPECT_EQ(decoded.frames[shown].pixels, read_png(dir + "/shot" + std::to_string(i) + ".png"));
+			const auto run = run_palette_show(arguments);
+			ASSERT_EQ(run.status, 120) << run.err;
+			const Decoded decoded = gif ? decode_gif(file) : decode_apng(file);
+			ASSERT_EQ(decoded.error, "");
+			const bool beam = std::string(timing) == "beam";
+			ASSERT_EQ(decoded.width, beam ? 640 : 320);
+			ASSERT_EQ(decoded.height, beam ? 400 : 200);
+			for (std::size_t i = 0; i < times.size(); ++i) {
+				SCOPED_TRACE("at " + frontends::format_seconds(times[i]) + " s");
+				// The recording's frame on screen at that time, by adding up the delays.
+				const double since = machine::to_seconds(times[i] - clip_start);
+				double start = 0;
+				std::size_t shown = 0;
+				for (; shown + 1 < decoded.frames.size(); ++shown) {
+					const Shown& f = decoded.frames[shown];
+					const double end = start + static_cast<double>(f.delay_num) / f.delay_den;
+					if (end > since) {
+						break;
+					}
+					start = end;
+				}
+				const auto shot = read_png_at(dir + "/shot" + std::to_string(i) + ".png", decoded.width, decoded.height);
+				if (gif && std::set<std::uint32_t>(shot.begin(), shot.end()).size() > 256) {
+					// A GIF image holds 256 colours: the run says how many frames are not exact.
+					EXPECT_NE(run.err.find("GIF frames showed more than 256 colours"), std::string::npos) << run.err;
+					continue;
+				}
+				EXPECT_TRUE(decoded.frames[shown].pixels == shot);
+			}
 		}
 	}
 }

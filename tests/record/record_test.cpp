@@ -5,7 +5,9 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -427,6 +429,87 @@ TEST(Recorder, AnUnwritablePlaceIsSaidAtOnceAndNothingIsLeftBehind)
 	ASSERT_EQ(empty.open(), "");
 	EXPECT_NE(empty.finish(), "");
 	EXPECT_TRUE(std::filesystem::is_empty(dir)) << "neither the file nor its temporary";
+}
+
+// Frames whose colours changed under the beam, as beam timing hands them over: recorded at
+// 640 x 400, every dot as the beam drew it. The first shows two sets of 256 grey and red
+// levels split mid-screen, 512 colours; the second one set again.
+TEST(Recording, FramesTornByTheBeamAreRecordedDotForDot)
+{
+	std::vector<std::uint8_t> pixels(320 * 200);
+	for (std::size_t i = 0; i < pixels.size(); ++i) {
+		pixels[i] = static_cast<std::uint8_t>(i % 320 * 256 / 320);
+	}
+	std::array<machine::Rgb, 256> greys{};
+	std::vector<machine::DacChange> changes;
+	for (int e = 0; e < 256; ++e) {
+		const auto level = static_cast<std::uint8_t>(e);
+		greys[static_cast<std::size_t>(e)] = {level, level, level};
+		// An upload begun on scanline 150, one register every 2,001 ticks.
+		changes.push_back({150 * machine::TicksPerLine + static_cast<machine::Ticks>(e) * 2001, false, level,
+			{level, 0, 0}});
+	}
+	// Four torn frames, then four of the red levels: long enough for the GIF's slots to show
+	// both.
+	const auto frames = [&](std::vector<std::vector<std::uint32_t>>* drawn) {
+		std::vector<machine::Frame> result(8);
+		for (std::size_t n = 0; n < result.size(); ++n) {
+			machine::Frame& frame = result[n];
+			frame.number = n;
+			frame.time = machine::frame_start(n);
+			frame.mode = machine::VideoMode::Graphics;
+			frame.timing = machine::DacTiming::Beam;
+			frame.pixels = pixels.data();
+			frame.colours = greys;
+			if (n < 4) {
+				frame.changes = changes;
+			} else {
+				for (const machine::DacChange& change : changes) {
+					frame.colours[change.index] = change.colour;
+				}
+			}
+			if (drawn != nullptr && (n == 0 || n == 4)) {
+				drawn->emplace_back(640 * 400);
+				machine::render_picture(frame, 640, 400, drawn->back().data());
+				for (std::uint32_t& colour : drawn->back()) {
+					colour &= 0xFFFFFFu;
+				}
+			}
+		}
+		return result;
+	};
+	std::vector<std::vector<std::uint32_t>> drawn;
+	const std::vector<machine::Frame> film = frames(&drawn);
+	ASSERT_GT(std::set<std::uint32_t>(drawn[0].begin(), drawn[0].end()).size(), 256u);
+	{
+		Session session("torn.apng");
+		for (const auto& frame : film) {
+			session.recorder.frame(frame);
+		}
+		session.finish();
+		const Decoded apng = decode_apng(session.path);
+		ASSERT_EQ(apng.error, "");
+		EXPECT_EQ(apng.width, 640);
+		EXPECT_EQ(apng.height, 400);
+		EXPECT_EQ(apng.colour_type, 2) << "more than 256 colours: true colour";
+		ASSERT_EQ(apng.frames.size(), 2u) << "four frames alike are one";
+		EXPECT_TRUE(apng.frames[0].pixels == drawn[0]);
+		EXPECT_TRUE(apng.frames[1].pixels == drawn[1]);
+	}
+	{
+		Session session("torn.gif");
+		for (const auto& frame : film) {
+			session.recorder.frame(frame);
+		}
+		session.finish();
+		EXPECT_NE(session.recorder.summary().find("; 1 GIF frames showed more than 256 colours"), std::string::npos)
+			<< session.recorder.summary();
+		const Decoded gif = decode_gif(session.path);
+		ASSERT_EQ(gif.error, "");
+		ASSERT_EQ(gif.frames.size(), 2u) << "the torn picture for three slots, then the red";
+		EXPECT_FALSE(gif.frames[0].pixels == drawn[0]) << "the nearest of 256 colours";
+		EXPECT_TRUE(gif.frames[1].pixels == drawn[1]) << "256 colours again: exact";
+	}
 }
 
 TEST(Recorder, TheFormatComesFromTheName)

@@ -2,8 +2,8 @@
 
 #include <png.h>
 
-#include <algorithm>
-#include <iterator>
+#include "frontends/common/colour_table.h"
+
 #include <vector>
 
 #include "frontends/common/seconds.h"
@@ -33,45 +33,6 @@ void set_time(png_structp png, png_infop info, const std::string& seconds)
 	text.text = const_cast<png_charp>(seconds.c_str());
 	text.text_length = seconds.size();
 	png_set_text(png, info, &text, 1);
-}
-
-// The distinct colours of pixels, in the order they first appear, and each pixel's number
-// among them; false when there are more than 256.
-bool index_colours(const std::uint32_t* pixels, std::size_t count, std::uint8_t* indices, std::vector<machine::Rgb>& palette)
-{
-	// Open addressing over 1,024 slots, at most a quarter full before it gives up.
-	constexpr std::size_t Slots = 1024;
-	std::uint32_t keys[Slots];
-	std::int16_t values[Slots];
-	std::fill(std::begin(values), std::end(values), std::int16_t{-1});
-	std::uint32_t last = 0;
-	std::uint8_t last_index = 0;
-	bool have_last = false;
-	palette.clear();
-	for (std::size_t i = 0; i < count; ++i) {
-		const std::uint32_t colour = pixels[i] & 0xFFFFFFu;
-		if (have_last && colour == last) {
-			indices[i] = last_index;
-			continue;
-		}
-		std::size_t slot = (colour * 2654435761u) >> 22;
-		while (values[slot] >= 0 && keys[slot] != colour) {
-			slot = (slot + 1) % Slots;
-		}
-		if (values[slot] < 0) {
-			if (palette.size() == 256) {
-				return false;
-			}
-			keys[slot] = colour;
-			values[slot] = static_cast<std::int16_t>(palette.size());
-			palette.push_back(machine::unpack(colour));
-		}
-		last = colour;
-		last_index = static_cast<std::uint8_t>(values[slot]);
-		have_last = true;
-		indices[i] = last_index;
-	}
-	return true;
 }
 
 } // namespace

@@ -116,6 +116,11 @@ bool ShownColours::add(const Picture& picture)
 	if (over_) {
 		return false;
 	}
+	if (picture.indices == nullptr) {
+		// A picture of more than 256 colours on its own.
+		over_ = true;
+		return false;
+	}
 	if (!picture.same_indices) {
 		used_.fill(false);
 		const auto count = static_cast<std::size_t>(picture.width * picture.height);

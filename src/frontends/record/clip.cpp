@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "frontends/common/colour_table.h"
 #include "machine/vga/vga.h"
 
 namespace record {
@@ -65,7 +66,7 @@ bool Clip::same_text(const machine::Frame& frame) const
 		&& frame.cursor.column == last_cursor_.column && frame.cursor.first_line == last_cursor_.first_line
 		&& frame.cursor.last_line == last_cursor_.last_line && frame.cursor_shown == last_cursor_shown_
 		&& frame.blink_shown == last_blink_shown_ && frame.pixel_mask == last_mask_
-		&& frame.colours == current_.colours;
+		&& frame.colours == current_.colours && frame.one_palette() && current_.beam_changes.empty();
 }
 
 void Clip::add(const machine::Frame& frame)
@@ -101,9 +102,16 @@ void Clip::add_picture(const machine::Frame& frame)
 	const int height = frame.height();
 	const auto count = static_cast<std::size_t>(width * height);
 	const std::uint8_t* indices = frame.pixels;
-	if (frame.mode != machine::VideoMode::Graphics || frame.pixel_mask != 0xFF) {
+	// A frame whose colours changed under the beam keeps its indices before the pixel mask,
+	// which the beam met as it changed.
+	const bool beam = !frame.one_palette();
+	if (frame.mode != machine::VideoMode::Graphics || (frame.pixel_mask != 0xFF && !beam)) {
+		machine::Frame unmasked = frame;
+		if (beam) {
+			unmasked.pixel_mask = 0xFF;
+		}
 		incoming_.resize(count);
-		machine::render_indices(frame, incoming_.data());
+		machine::render_indices(unmasked, incoming_.data());
 		indices = incoming_.data();
 	}
 	if (!has_current_) {
@@ -118,7 +126,10 @@ void Clip::add_picture(const machine::Frame& frame)
 	Bounds bounds{0, 0, width, height};
 	if (same_size) {
 		bounds = changed_bounds(last_.data(), indices, width, height);
-		if (bounds.w == 0 && current_.colours == frame.colours) {
+		// The same indices, colours and writes: the same picture.
+		if (bounds.w == 0 && current_.colours == frame.colours && current_.pixel_mask == frame.pixel_mask
+			&& std::equal(current_.beam_changes.begin(), current_.beam_changes.end(), frame.changes.begin(),
+				frame.changes.end())) {
 			++current_.frames;
 			return;
 		}
@@ -131,6 +142,10 @@ void Clip::add_picture(const machine::Frame& frame)
 	current_.width = width;
 	current_.height = height;
 	current_.colours = frame.colours;
+	current_.mode = frame.mode;
+	current_.pixel_mask = frame.pixel_mask;
+	current_.beam_changes.assign(frame.changes.begin(), frame.changes.end());
+	current_.timing = frame.timing;
 	current_.frames = 1;
 	current_.x = bounds.x;
 	current_.y = bounds.y;
@@ -243,6 +258,26 @@ void Playback::scale_to_output(int source_w, int source_h)
 	}
 }
 
+void Playback::show_beam(const StoredPicture& stored, Picture& picture)
+{
+	// Each output pixel the colour of the dot under its centre, as the beam drew it.
+	const auto count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+	drawn_.resize(count);
+	const machine::Scan scan{stored.mode, source_.data(), &stored.colours, stored.pixel_mask, stored.beam_changes};
+	machine::render_scan(scan, width_, height_, drawn_.data());
+	picture.same_indices = false;
+	drawn_indices_.resize(count);
+	if (frontends::index_colours(drawn_.data(), count, drawn_indices_.data(), drawn_colours_)) {
+		drawn_colours_.resize(256);
+		picture.indices = drawn_indices_.data();
+		picture.colours = drawn_colours_.data();
+		return;
+	}
+	picture.indices = nullptr;
+	picture.colours = nullptr;
+	picture.pixels = drawn_.data();
+}
+
 void Playback::show(const StoredPicture& stored, Picture& picture)
 {
 	bool changed = stored.w > 0;
@@ -259,7 +294,16 @@ void Playback::show(const StoredPicture& stored, Picture& picture)
 	picture.width = width_;
 	picture.height = height_;
 	picture.colours = stored.colours.data();
+	picture.pixels = nullptr;
 	picture.frames = stored.frames;
+	if (!stored.beam_changes.empty()) {
+		show_beam(stored, picture);
+		// The picture after it has indices of its own again.
+		after_beam_ = true;
+		return;
+	}
+	changed = changed || after_beam_;
+	after_beam_ = false;
 	picture.same_indices = !changed;
 	if (source_w_ == width_ && source_h_ == height_) {
 		picture.indices = source_.data();

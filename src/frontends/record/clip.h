@@ -34,9 +34,21 @@ struct StoredPicture {
 	int w = 0;
 	int h = 0;
 	std::vector<std::uint8_t> changed;
+	// A frame whose colours changed under the beam: the writes the beam met, with the mode
+	// and the pixel mask at its first dot; its indices are then before the pixel mask (a
+	// frame of one set of colours keeps them after it).
+	machine::VideoMode mode = machine::VideoMode::Graphics;
+	std::uint8_t pixel_mask = 0xFF;
+	std::vector<machine::DacChange> beam_changes;
+	// How the machine timed the DAC: in beam timing a recording at the VGA's own size holds
+	// every dot.
+	machine::DacTiming timing = machine::DacTiming::Frame;
 
 	// Roughly what it takes in memory.
-	std::size_t bytes() const { return sizeof *this + changed.size(); }
+	std::size_t bytes() const
+	{
+		return sizeof *this + changed.size() + beam_changes.size() * sizeof(machine::DacChange);
+	}
 };
 
 // Pictures wait in the queue up to this many bytes before a front end adding frames waits for
@@ -137,6 +149,7 @@ public:
 
 private:
 	void scale_to_output(int source_w, int source_h);
+	void show_beam(const StoredPicture& stored, Picture& picture);
 
 	int width_;
 	int height_;
@@ -144,6 +157,12 @@ private:
 	int source_h_ = 0;
 	std::vector<std::uint8_t> source_;
 	std::vector<std::uint8_t> output_;
+	// A picture that changed under the beam, drawn at the output size, and as indices when it
+	// shows at most 256 colours.
+	std::vector<std::uint32_t> drawn_;
+	std::vector<std::uint8_t> drawn_indices_;
+	std::vector<machine::Rgb> drawn_colours_;
+	bool after_beam_ = false;
 	std::vector<int> column_of_;
 	std::vector<int> row_of_;
 	int mapped_w_ = 0;

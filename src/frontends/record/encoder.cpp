@@ -11,34 +11,41 @@ namespace {
 // A recording that starts on the text screen is 640 x 400: the text in the VGA's 8-dot
 // characters (the ninth column of a cell, blank or a copy of the eighth, left out), so that
 // graphics later in the clip get whole pixels, two by two; at 720 dots they would be 2.25
-// wide. One that starts in graphics is 320 x 200.
+// wide. One that starts in graphics is 320 x 200, or in beam timing 640 x 400, every dot.
 constexpr int TextDots = machine::TextColumns * machine::CellWidth;
 constexpr int EightDotText = machine::TextColumns * 8;
 
-int output_width(const Settings& settings, int first_width)
+int output_width(const Settings& settings, int first_width, bool every_dot)
 {
 	if (settings.scale > 0) {
 		return first_width * settings.scale;
 	}
-	return first_width == TextDots ? EightDotText : first_width;
+	if (first_width == TextDots) {
+		return EightDotText;
+	}
+	return every_dot ? machine::VisibleDots : first_width;
 }
 
 // Both modes fill a 4:3 screen.
-int output_height(const Settings& settings, int first_width, int first_height)
+int output_height(const Settings& settings, int first_width, int first_height, bool every_dot)
 {
-	return settings.scale > 0 ? first_width * 3 / 4 * settings.scale : first_height;
+	if (settings.scale > 0) {
+		return first_width * 3 / 4 * settings.scale;
+	}
+	return every_dot ? machine::VisibleLines : first_height;
 }
 
 } // namespace
 
-Encoder::Encoder(FileSink& sink, Format format, const Settings& settings, int first_width, int first_height)
-	: sink_(sink), format_(format), settings_(settings), width_(output_width(settings, first_width)),
-	  height_(output_height(settings, first_width, first_height)), playback_(width_, height_)
+Encoder::Encoder(FileSink& sink, Format format, const Settings& settings, int first_width, int first_height,
+	bool every_dot)
+	: sink_(sink), format_(format), settings_(settings), width_(output_width(settings, first_width, every_dot)),
+	  height_(output_height(settings, first_width, first_height, every_dot)), playback_(width_, height_)
 {
 	writing_.width = width_;
 	writing_.height = height_;
 	if (settings_.scale == 0) {
-		// A pixel's width to its height: 5 : 6 for 320 x 200, 20 : 27 for 720 x 400.
+		// A pixel's width to its height: 5 : 6 for 320 x 200 and 640 x 400.
 		const int g = std::gcd(4 * height_, 3 * width_);
 		writing_.pixel_w = 4 * height_ / g;
 		writing_.pixel_h = 3 * width_ / g;

@@ -29,8 +29,10 @@ namespace record {
 
 class Encoder {
 public:
-	// The recording's size follows from the size of the clip's first picture.
-	Encoder(FileSink& sink, Format format, const Settings& settings, int first_width, int first_height);
+	// The recording's size follows from the size of the clip's first picture; at the VGA's own
+	// size, a mode 13h first picture of a machine in beam timing makes it 640 x 400, every dot.
+	Encoder(FileSink& sink, Format format, const Settings& settings, int first_width, int first_height,
+		bool every_dot = false);
 	~Encoder();
 	Encoder(const Encoder&) = delete;
 	Encoder& operator=(const Encoder&) = delete;
@@ -48,6 +50,8 @@ public:
 	std::uint64_t done() const { return done_.load(std::memory_order_relaxed); }
 	int width() const { return width_; }
 	int height() const { return height_; }
+	// GIF frames that showed more than 256 colours, written with the nearest of 256.
+	std::uint64_t inexact_frames() const { return gif_ != nullptr ? gif_->inexact_frames() : 0; }
 
 private:
 	void start_writer(const std::vector<machine::Rgb>& palette);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "frontends/common/colour_table.h"
+
 namespace record {
 
 namespace {
@@ -107,7 +109,24 @@ void GifWriter::add(const Picture& picture)
 		const std::uint64_t delay = boundary(next_slot_ + 1) - boundary(next_slot_);
 		// Later slots of one picture show nothing new.
 		if (first) {
-			emit(picture, delay);
+			if (picture.indices == nullptr) {
+				// A GIF image has at most 256 colours: these are the 256 the most pixels show, and
+				// every other pixel the nearest of them.
+				const auto count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+				nearest_indices_.resize(count);
+				frontends::nearest_colours(picture.pixels, count, nearest_indices_.data(), nearest_colours_);
+				nearest_colours_.resize(256);
+				Picture nearest = picture;
+				nearest.indices = nearest_indices_.data();
+				nearest.colours = nearest_colours_.data();
+				nearest.pixels = nullptr;
+				nearest.same_indices = false;
+				if (emit(nearest, delay)) {
+					++inexact_frames_;
+				}
+			} else {
+				emit(picture, delay);
+			}
 			first = false;
 		} else {
 			pending_.delay_cs += delay;
@@ -117,12 +136,12 @@ void GifWriter::add(const Picture& picture)
 	frame_at_ = end;
 }
 
-void GifWriter::emit(const Picture& picture, std::uint64_t delay_cs)
+bool GifWriter::emit(const Picture& picture, std::uint64_t delay_cs)
 {
 	const Rect rect = screen_.show(picture, &changed_);
 	if (rect.w == 0) {
 		pending_.delay_cs += delay_cs;
-		return;
+		return false;
 	}
 	if (gif_ == nullptr) {
 		open(picture.colours);
@@ -141,6 +160,7 @@ void GifWriter::emit(const Picture& picture, std::uint64_t delay_cs)
 	merge_same_colours(pending_.indices, picture.colours);
 	pending_.transparent = leave_unchanged(rect, pending_.indices);
 	compact(pending_);
+	return true;
 }
 
 void GifWriter::compact(Pending& frame) const

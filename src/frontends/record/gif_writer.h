@@ -44,10 +44,14 @@ public:
 	void add(const Picture& picture) override;
 	void finish() override;
 
+	// GIF frames that showed more than 256 colours, written with the nearest of 256.
+	std::uint64_t inexact_frames() const { return inexact_frames_; }
+
 private:
 	std::uint64_t boundary(std::uint64_t slot) const;
 	std::uint64_t sample(std::uint64_t slot) const;
-	void emit(const Picture& picture, std::uint64_t delay_cs);
+	// False when it showed nothing new.
+	bool emit(const Picture& picture, std::uint64_t delay_cs);
 	void merge_same_colours(std::vector<std::uint8_t>& indices, const machine::Rgb* colours) const;
 	// The transparent entry the rectangle's unchanged pixels now have, or -1.
 	int leave_unchanged(const Rect& rect, std::vector<std::uint8_t>& indices) const;
@@ -68,6 +72,10 @@ private:
 	std::uint64_t frame_at_ = 0; // VGA frames before the picture being added
 	Screen screen_;
 	GifFileType* gif_ = nullptr;
+	// A picture of more than 256 colours as the nearest of 256.
+	std::vector<std::uint8_t> nearest_indices_;
+	std::vector<machine::Rgb> nearest_colours_;
+	std::uint64_t inexact_frames_ = 0;
 	std::vector<machine::Rgb> global_;
 
 	// The frame written last is held until the next one shows its length.

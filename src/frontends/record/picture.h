@@ -1,6 +1,8 @@
 #pragma once
-// A picture as the writers of each format get it: indices through 256 colours, on screen for
-// a whole number of VGA frames. The VGA shows 35,043 frames every 500 seconds (70.086 Hz).
+// A picture as the writers of each format get it: indices through 256 colours, or for a frame
+// that showed more than 256 colours (they changed under the beam) the colours themselves; on
+// screen for a whole number of VGA frames. The VGA shows 35,043 frames every 500 seconds
+// (70.086 Hz).
 
 #include <cstdint>
 #include <string>
@@ -18,6 +20,8 @@ struct Picture {
 	const machine::Rgb* colours = nullptr; // 256 entries, 8 bits a component
 	std::uint32_t frames = 0;              // how many VGA frames it stays on screen
 	bool same_indices = false;             // the indices are those of the picture before
+	// Only when indices is null: width x height colours, 0x??RRGGBB (more than 256 of them).
+	const std::uint32_t* pixels = nullptr;
 };
 
 // One format's encoder: takes the pictures of a clip in order, all of one size, into its

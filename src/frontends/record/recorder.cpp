@@ -50,7 +50,8 @@ struct Recorder::State {
 	{
 		const Clip::Ready ready = [this](const StoredPicture& picture, const Clip::State& state) {
 			if (!encoder) {
-				encoder = std::make_unique<Encoder>(sink, format, settings, picture.width, picture.height);
+				encoder = std::make_unique<Encoder>(sink, format, settings, picture.width, picture.height,
+					picture.timing == machine::DacTiming::Beam && picture.mode == machine::VideoMode::Graphics);
 			}
 			return encoder->ready(picture, state);
 		};
@@ -192,6 +193,7 @@ std::string Recorder::finish(const EncodeProgress& progress)
 	const std::uint64_t size = s.sink.size();
 	const int width = s.encoder->width();
 	const int height = s.encoder->height();
+	const std::uint64_t inexact = s.encoder->inexact_frames();
 	s.encoder.reset();
 	if (!s.error.empty()) {
 		s.sink.discard();
@@ -205,6 +207,9 @@ std::string Recorder::finish(const EncodeProgress& progress)
 		static_cast<double>(total) * 500.0 / static_cast<double>(FramesPer500Seconds));
 	s.summary = "recorded " + frontends::escaped(s.settings.path) + ": " + std::to_string(total) + " frames, " + seconds + " s, "
 		+ std::to_string(width) + " x " + std::to_string(height) + ", " + megabytes(size);
+	if (inexact > 0) {
+		s.summary += "; " + std::to_string(inexact) + " GIF frames showed more than 256 colours and have the nearest of 256";
+	}
 	return {};
 }
 

@@ -16,21 +16,25 @@ Rect Screen::show(const Picture& picture, std::vector<std::uint8_t>* changed)
 		changed->resize(pixels_.size());
 	}
 	std::array<std::uint32_t, 256> colour{};
-	for (std::size_t i = 0; i < colour.size(); ++i) {
-		colour[i] = pack(picture.colours[i]);
+	if (picture.indices != nullptr) {
+		for (std::size_t i = 0; i < colour.size(); ++i) {
+			colour[i] = pack(picture.colours[i]);
+		}
 	}
 	int left = width_;
 	int right = -1;
 	int top = -1;
 	int bottom = -1;
 	for (int y = 0; y < height_; ++y) {
-		const std::uint8_t* in = picture.indices + static_cast<std::ptrdiff_t>(y) * width_;
-		std::uint32_t* out = pixels_.data() + static_cast<std::ptrdiff_t>(y) * width_;
+		const auto row = static_cast<std::ptrdiff_t>(y) * width_;
+		const std::uint8_t* in = picture.indices != nullptr ? picture.indices + row : nullptr;
+		const std::uint32_t* given = picture.pixels != nullptr ? picture.pixels + row : nullptr;
+		std::uint32_t* out = pixels_.data() + row;
 		int first = -1;
 		int last = -1;
 		std::uint8_t* mark = changed != nullptr ? changed->data() + static_cast<std::ptrdiff_t>(y) * width_ : nullptr;
 		for (int x = 0; x < width_; ++x) {
-			const std::uint32_t c = colour[in[x]];
+			const std::uint32_t c = in != nullptr ? colour[in[x]] : given[x] & 0xFFFFFFu;
 			if (mark != nullptr) {
 				mark[x] = blank_ || c != out[x] ? 1 : 0;
 			}

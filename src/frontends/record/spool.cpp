@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace record {
@@ -21,7 +22,12 @@ struct Head {
 	std::int32_t y;
 	std::int32_t w;
 	std::int32_t h;
+	std::uint32_t beam_changes;
+	std::uint8_t mode;
+	std::uint8_t pixel_mask;
+	std::uint8_t timing;
 };
+static_assert(std::is_trivially_copyable_v<machine::DacChange>);
 
 constexpr std::size_t BufferBytes = 1 << 20;
 
@@ -72,15 +78,19 @@ void PictureSpool::append(const StoredPicture& picture)
 	if (!error_.empty() || (file_ == nullptr && !create())) {
 		return;
 	}
-	const Head head{picture.width, picture.height, picture.frames, picture.x, picture.y, picture.w, picture.h};
+	const Head head{picture.width, picture.height, picture.frames, picture.x, picture.y, picture.w, picture.h,
+		static_cast<std::uint32_t>(picture.beam_changes.size()), static_cast<std::uint8_t>(picture.mode),
+		picture.pixel_mask, static_cast<std::uint8_t>(picture.timing)};
+	const std::size_t change_bytes = picture.beam_changes.size() * sizeof(machine::DacChange);
 	if (std::fwrite(&head, sizeof head, 1, file_) != 1
 		|| std::fwrite(picture.colours.data(), sizeof picture.colours, 1, file_) != 1
 		|| (!picture.changed.empty()
-			&& std::fwrite(picture.changed.data(), 1, picture.changed.size(), file_) != picture.changed.size())) {
+			&& std::fwrite(picture.changed.data(), 1, picture.changed.size(), file_) != picture.changed.size())
+		|| (change_bytes != 0 && std::fwrite(picture.beam_changes.data(), change_bytes, 1, file_) != 1)) {
 		fail("cannot write the temporary file", errno);
 		return;
 	}
-	bytes_ += sizeof head + sizeof picture.colours + picture.changed.size();
+	bytes_ += sizeof head + sizeof picture.colours + picture.changed.size() + change_bytes;
 }
 
 void PictureSpool::rewind()
@@ -110,9 +120,15 @@ bool PictureSpool::read(StoredPicture& picture)
 	picture.w = head.w;
 	picture.h = head.h;
 	picture.changed.resize(static_cast<std::size_t>(head.w) * static_cast<std::size_t>(head.h));
+	picture.mode = static_cast<machine::VideoMode>(head.mode);
+	picture.pixel_mask = head.pixel_mask;
+	picture.timing = static_cast<machine::DacTiming>(head.timing);
+	picture.beam_changes.resize(head.beam_changes);
+	const std::size_t change_bytes = picture.beam_changes.size() * sizeof(machine::DacChange);
 	if (std::fread(picture.colours.data(), sizeof picture.colours, 1, file_) != 1
 		|| (!picture.changed.empty()
-			&& std::fread(picture.changed.data(), 1, picture.changed.size(), file_) != picture.changed.size())) {
+			&& std::fread(picture.changed.data(), 1, picture.changed.size(), file_) != picture.changed.size())
+		|| (change_bytes != 0 && std::fread(picture.beam_changes.data(), change_bytes, 1, file_) != 1)) {
 		fail("cannot read the temporary file", errno);
 		return false;
 	}

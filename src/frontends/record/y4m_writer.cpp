@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "machine/vga/frame.h"
+
 namespace record {
 
 Yuv to_yuv(const machine::Rgb& c)
@@ -32,19 +34,35 @@ Y4mWriter::Y4mWriter(FileSink& sink, int width, int height, int aspect_w, int as
 
 void Y4mWriter::add(const Picture& picture)
 {
-	std::array<Yuv, 256> yuv;
-	for (std::size_t i = 0; i < yuv.size(); ++i) {
-		yuv[i] = to_yuv(picture.colours[i]);
-	}
 	const auto count = static_cast<std::size_t>(width_ * height_);
 	std::uint8_t* y_plane = frame_.data() + 6;
 	std::uint8_t* u_plane = y_plane + count;
 	std::uint8_t* v_plane = u_plane + count;
-	for (std::size_t i = 0; i < count; ++i) {
-		const Yuv& c = yuv[picture.indices[i]];
-		y_plane[i] = c.y;
-		u_plane[i] = c.u;
-		v_plane[i] = c.v;
+	if (picture.indices == nullptr) {
+		// More than 256 colours: each converted as it comes, a run of one colour once.
+		std::uint32_t last = ~0u;
+		Yuv c{};
+		for (std::size_t i = 0; i < count; ++i) {
+			const std::uint32_t colour = picture.pixels[i] & 0xFFFFFFu;
+			if (colour != last) {
+				last = colour;
+				c = to_yuv(machine::unpack(colour));
+			}
+			y_plane[i] = c.y;
+			u_plane[i] = c.u;
+			v_plane[i] = c.v;
+		}
+	} else {
+		std::array<Yuv, 256> yuv;
+		for (std::size_t i = 0; i < yuv.size(); ++i) {
+			yuv[i] = to_yuv(picture.colours[i]);
+		}
+		for (std::size_t i = 0; i < count; ++i) {
+			const Yuv& c = yuv[picture.indices[i]];
+			y_plane[i] = c.y;
+			u_plane[i] = c.u;
+			v_plane[i] = c.v;
+		}
 	}
 	for (std::uint32_t n = 0; n < picture.frames && !sink_.failed(); ++n) {
 		sink_.write(frame_.data(), frame_.size());

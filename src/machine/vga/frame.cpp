@@ -120,10 +120,10 @@ namespace {
 // The 256 colours as the beam meets them, the pixel mask folded in: live[i] shows index i.
 class LiveColours {
 public:
-	explicit LiveColours(const Frame& frame) : mask_(frame.pixel_mask)
+	LiveColours(const std::array<Rgb, 256>& colours, std::uint8_t mask) : mask_(mask)
 	{
 		for (std::size_t i = 0; i < 256; ++i) {
-			registers_[i] = pack_opaque(frame.colours[i]);
+			registers_[i] = pack_opaque(colours[i]);
 		}
 		fold();
 	}
@@ -204,7 +204,7 @@ void look_up_doubled(const std::uint8_t* in, int count, const std::uint32_t* tab
 } // namespace
 
 struct BeamColours::State {
-	explicit State(const Frame& frame) : colours(frame) {}
+	explicit State(const Frame& frame) : colours(frame.colours, frame.pixel_mask) {}
 	LiveColours colours;
 	std::size_t next = 0;
 };
@@ -228,21 +228,27 @@ const std::uint32_t* BeamColours::at(int line, int dot)
 
 void render_picture(const Frame& frame, int width, int height, std::uint32_t* out)
 {
-	const bool text = frame.mode == VideoMode::Text;
-	const int dots = text ? TextVisibleDots : VisibleDots;
-	// The indices the beam reads: mode 13h's pixels are two dots by two scanlines.
-	const int shift = text ? 0 : 1;
-	const int source_width = text ? TextVisibleDots : GraphicsWidth;
-	const std::uint8_t* source = frame.pixels;
+	Scan scan{frame.mode, frame.pixels, &frame.colours, frame.pixel_mask, frame.changes};
 	thread_local std::vector<std::uint8_t> text_dots;
-	if (text) {
+	if (frame.mode == VideoMode::Text) {
 		// The cells' indices before the pixel mask, which is applied as the beam meets it.
 		Frame unmasked = frame;
 		unmasked.pixel_mask = 0xFF;
 		text_dots.resize(static_cast<std::size_t>(TextVisibleDots * VisibleLines));
 		render_indices(unmasked, text_dots.data());
-		source = text_dots.data();
+		scan.indices = text_dots.data();
 	}
+	render_scan(scan, width, height, out);
+}
+
+void render_scan(const Scan& scan, int width, int height, std::uint32_t* out)
+{
+	const bool text = scan.mode == VideoMode::Text;
+	const int dots = text ? TextVisibleDots : VisibleDots;
+	// The indices the beam reads: mode 13h's pixels are two dots by two scanlines.
+	const int shift = text ? 0 : 1;
+	const int source_width = text ? TextVisibleDots : GraphicsWidth;
+	const std::uint8_t* source = scan.indices;
 
 	// Each output column shows the dot under its centre.
 	thread_local std::vector<int> column_dot;
@@ -257,15 +263,15 @@ void render_picture(const Frame& frame, int width, int height, std::uint32_t* ou
 	const bool one_to_one = width == source_width;
 	const bool doubled = width == 2 * source_width;
 
-	LiveColours colours(frame);
-	const std::span<const DacChange> changes = frame.changes;
+	LiveColours colours(*scan.colours, scan.pixel_mask);
+	const std::span<const DacChange> changes = scan.changes;
 	std::size_t next = 0;
 	// Where the next change first shows, in dots from the top left; past the end for none.
 	const auto next_at = [&]() -> long {
 		if (next == changes.size()) {
 			return static_cast<long>(dots) * (VisibleLines + 1);
 		}
-		const BeamPosition at = first_shown(changes[next].at, frame.mode);
+		const BeamPosition at = first_shown(changes[next].at, scan.mode);
 		return static_cast<long>(at.line) * dots + at.dot;
 	};
 	long change_at = next_at();

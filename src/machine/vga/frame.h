@@ -33,6 +33,9 @@ struct Frame {
 	std::array<Rgb, 256> colours{};
 	std::uint8_t pixel_mask = 0xFF;
 	std::span<const DacChange> changes;
+	// How the machine that composed it times the DAC: in beam timing any frame may carry
+	// changes, and a picture meant to hold every frame exactly holds every dot.
+	DacTiming timing = DacTiming::Frame;
 
 	// Mode 13h: 320 x 200 indices as stored (the mask is not yet applied). Valid only while
 	// the front end handles the frame.
@@ -77,6 +80,20 @@ PictureSize exact_size(const Frame& frame);
 // centre (of 640 or 720 dots by 400 scanlines), as the beam drew it. At exact_size(frame),
 // or at any size that holds every dot and scanline, it is exact.
 void render_picture(const Frame& frame, int width, int height, std::uint32_t* out);
+
+// What the beam reads to draw a frame: the indices (mode 13h's 320 x 200 pixels, or text
+// mode's 720 x 400 dots as render_indices draws them with the pixel mask FFh), the registers
+// and pixel mask at the first dot, and the writes it met.
+struct Scan {
+	VideoMode mode = VideoMode::Graphics;
+	const std::uint8_t* indices = nullptr;
+	const std::array<Rgb, 256>* colours = nullptr;
+	std::uint8_t pixel_mask = 0xFF;
+	std::span<const DacChange> changes;
+};
+
+// As render_picture, from what the beam reads.
+void render_scan(const Scan& scan, int width, int height, std::uint32_t* out);
 
 // The frame's colours as the beam meets them, asked for at positions in the order the beam
 // draws them.

@@ -20,6 +20,10 @@ namespace machine {
 
 enum class VideoMode : std::uint8_t;
 
+// When a DAC write shows: from the dot the beam is at (a real VGA), or for the whole frame
+// handed over at the next vertical sync (the DAC as it stands then colours every dot).
+enum class DacTiming { Beam, Frame };
+
 // A register write the beam meets partway through a frame.
 struct DacChange {
 	Ticks at = 0;              // ticks after the frame's first visible dot (line 0, dot 0)
