@@ -208,6 +208,34 @@ TEST(Beam, AWriteInVerticalBlankingChangesTheWholeNextFrame)
 	}
 }
 
+// A write early in frame 1, then a mode set halfway down: the new mode's registers stand from
+// the top of the frame, as the monitor shows a mode set's frame from its new start.
+int write_then_mode_set()
+{
+	pc::bios_video(0x0013);
+	wait_until(TicksPerFrame + at(50, 0));
+	write_colour(0, 63, 0, 0);
+	wait_until(TicksPerFrame + at(200, 0));
+	pc::bios_video(0x0013);
+	wait_until(frame_start(2) + 1);
+	return 0;
+}
+
+TEST(Beam, AModeSetStartsTheFrameAfreshWithItsRegisters)
+{
+	Machine machine;
+	running = &machine;
+	Keep keep;
+	machine.set_front_end(&keep);
+	machine.run(write_then_mode_set);
+	running = nullptr;
+	ASSERT_EQ(keep.shots.size(), 2u);
+	EXPECT_TRUE(keep.shots[0].one_palette);
+	for (const std::uint32_t colour : keep.shots[0].dots) {
+		ASSERT_EQ(colour, 0xFF000000u) << "entry 0 of the BIOS colours, black, everywhere";
+	}
+}
+
 // Row y of the picture shows entry y; an upload of all 256 entries begins at line 100 of
 // frame 1, four port writes an entry, and overtakes the beam.
 int straddling_upload()
