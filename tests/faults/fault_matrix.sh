@@ -163,7 +163,7 @@ row "screenshot into a FIFO" "120, FIFO, PNG read" "$status, $(kind "$work/f/sho
 fresh
 ln -s /proc/self/fd/1 "$work/f/stdout.y4m"
 bytes=$("$exe" --headless --keys "$keys" --record "$work/f/stdout.y4m" --record-from 1.2 --record-to 1.3 2>"$work/err" | wc -c)
-row "recording into standard output, a pipe" "1536112 bytes piped, link kept" "$bytes bytes piped, $([ -L "$work/f/stdout.y4m" ] && echo link kept || echo link replaced)"
+row "recording into standard output, a pipe" "6144112 bytes piped, link kept" "$bytes bytes piped, $([ -L "$work/f/stdout.y4m" ] && echo link kept || echo link replaced)"
 
 # Another user plants a link where a writer with a predictable temporary would write: the
 # name with this process's id (exec keeps the shell's).

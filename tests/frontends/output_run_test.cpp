@@ -166,8 +166,9 @@ TEST(OutputRun, ARecordingIntoStandardOutputGetsItToItself)
 	ASSERT_GE(run.out.size(), 10u);
 	EXPECT_EQ(run.out.substr(0, 10), "YUV4MPEG2 ");
 	EXPECT_EQ(run.out.find("Hi there"), std::string::npos);
-	// Eight frames of 320 x 200 in 4:4:4, each after its "FRAME\n".
-	EXPECT_EQ(run.out.size() - run.out.find('\n') - 1, 8u * (6 + 320 * 200 * 3));
+	// Eight frames of 640 x 400 (beam timing records every dot) in 4:4:4, each after its
+	// "FRAME\n".
+	EXPECT_EQ(run.out.size() - run.out.find('\n') - 1, 8u * (6 + 640 * 400 * 3));
 	EXPECT_TRUE(fs::is_symlink(dir + "/stdout.y4m"));
 }
 
