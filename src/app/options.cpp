@@ -285,6 +285,16 @@ const Option Table[] = {
 			return std::string();
 		}},
 
+	{Run, "--palettogram", "FILE",
+		"at the end, write a PNG of the whole run's palette: a\n"
+		"column a frame, a row a DAC register, with marks at\n"
+		"seconds, key presses and mode changes",
+		ToEvery,
+		[](Options& o, std::string_view v) {
+			o.run.palettogram_path = std::string(v);
+			return std::string();
+		}},
+
 	{Pc, "--io-us", "MICROSECONDS",
 		"time one port access or DOS/BIOS call takes (default 3.416:\n"
 		"a 256-colour palette upload then lasts 3.5 ms)",

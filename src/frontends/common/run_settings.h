@@ -35,6 +35,8 @@ struct RunSettings {
 	record::Settings record;
 	// Where to save the keys pressed, as a key script; empty: nowhere.
 	std::string save_keys_path;
+	// Where to write the picture of the whole run's palette at the end; empty: nowhere.
+	std::string palettogram_path;
 };
 
 } // namespace frontends

@@ -47,7 +47,11 @@ Session::Session(const RunSettings& settings, std::FILE* err)
 {
 	std::stable_sort(
 		shots_.begin(), shots_.end(), [](const Screenshot& a, const Screenshot& b) { return a.at < b.at; });
-	if (!settings.save_keys_path.empty()) {
+	if (!settings.palettogram_path.empty()) {
+		palettogram_ = std::make_unique<Palettogram>();
+	}
+	// The palettogram marks the keys pressed.
+	if (!settings.save_keys_path.empty() || palettogram_) {
 		key_log_.enable();
 	}
 }
@@ -81,6 +85,9 @@ bool Session::past_time_limit(const machine::Machine& machine) const
 
 void Session::frame(machine::Machine& machine, const machine::Frame& frame)
 {
+	if (palettogram_) {
+		palettogram_->frame(frame);
+	}
 	const machine::Ticks next = machine::frame_start(frame.number + 1);
 	while (next_shot_ < shots_.size() && shots_[next_shot_].at < next) {
 		const std::string error = write_file(shots_[next_shot_].path, encode_frame_png(frame));
@@ -153,12 +160,31 @@ int Session::finish(machine::Machine& machine, const machine::RunResult& result)
 			fail(error);
 		}
 	}
+	if (palettogram_) {
+		write_palettogram();
+	}
 	if (!settings_.save_keys_path.empty()) {
 		if (const std::string error = key_log_.save(settings_.save_keys_path); !error.empty()) {
 			fail(error);
 		}
 	}
 	return exit_status_of(result, failed_);
+}
+
+void Session::write_palettogram()
+{
+	const std::string& path = settings_.palettogram_path;
+	if (palettogram_->empty()) {
+		fail("nothing written to " + escaped(path) + ": the run ended before its first frame");
+		return;
+	}
+	std::vector<machine::Ticks> keys;
+	for (const ScriptedKey& key : key_log_.keys()) {
+		keys.push_back(key.at);
+	}
+	if (const std::string error = write_file(path, palettogram_->encode(keys)); !error.empty()) {
+		fail(error);
+	}
 }
 
 void Session::abandon()
@@ -183,6 +209,9 @@ std::vector<NamedOutput> outputs_of(const RunSettings& settings)
 	}
 	if (!settings.save_keys_path.empty()) {
 		named.push_back({"--save-keys " + settings.save_keys_path, settings.save_keys_path});
+	}
+	if (!settings.palettogram_path.empty()) {
+		named.push_back({"--palettogram " + settings.palettogram_path, settings.palettogram_path});
 	}
 	return named;
 }

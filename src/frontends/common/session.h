@@ -1,6 +1,6 @@
 #pragma once
 // The part of a run every front end shares: it types the scripted keys, writes the trace,
-// the screenshots asked for by time and the frame buffer, ends a run past its time limit,
+// the screenshots asked for by time, the frame buffer and the palettogram, ends a run past its time limit,
 // keeps the keys pressed, and turns the way the run ended into the process's exit status.
 // A front end presents frames and reports key presses; it calls the session from its frame
 // callback and hands it the run's result at the end.
@@ -13,6 +13,7 @@
 #include "frontends/common/file_output.h"
 #include "frontends/common/key_log.h"
 #include "frontends/common/output_check.h"
+#include "frontends/common/palettogram.h"
 #include "frontends/common/run_settings.h"
 #include "frontends/common/trace_writer.h"
 #include "machine/machine.h"
@@ -56,8 +57,8 @@ public:
 	// soon for.
 	void report_end(const machine::RunResult& result);
 
-	// Then the trace, the frame buffer and the saved keys; the process's exit status for
-	// result.
+	// Then the trace, the frame buffer, the palettogram and the saved keys; the process's
+	// exit status for result.
 	int finish(machine::Machine& machine, const machine::RunResult& result);
 
 	// Instead of finish, for a run cut short: the trace begun is dropped, nothing more written.
@@ -68,6 +69,8 @@ public:
 private:
 	class VramKeeper;
 
+	void write_palettogram();
+
 	const RunSettings& settings_;
 	std::FILE* err_;
 	std::vector<Screenshot> shots_;
@@ -75,6 +78,7 @@ private:
 	OutputFile trace_file_;
 	std::unique_ptr<TraceWriter> trace_;
 	std::unique_ptr<VramKeeper> vram_;
+	std::unique_ptr<Palettogram> palettogram_;
 	KeyLog key_log_;
 	bool failed_ = false;
 	bool holding_ = false;
