@@ -18,6 +18,8 @@ public:
 	void type_at(machine::Machine& machine, const machine::KeyPress& key, machine::Ticks at);
 
 	void enable() { enabled_ = true; }
+	// The keys of the run from now on (a run that went on from a past moment keeps fewer).
+	void replace(std::vector<frontends::ScriptedKey> keys) { keys_ = std::move(keys); }
 	const std::vector<frontends::ScriptedKey>& keys() const { return keys_; }
 
 	// Writes the script to path, whole or not at all, the keys in the order of their times

@@ -9,6 +9,7 @@
 #include "frontends/common/file_output.h"
 #include "frontends/common/png_image.h"
 #include "frontends/common/seconds.h"
+#include "frontends/common/seek.h"
 #include "frontends/common/trace_writer.h"
 #include "machine/exit_status.h"
 
@@ -78,6 +79,18 @@ bool Session::start(machine::Machine& machine)
 	return true;
 }
 
+void Session::restart(machine::Machine& machine)
+{
+	if (trace_ && !trace_ended_) {
+		trace_ended_ = true;
+		say("the trace ends at " + format_seconds(last_frame_time_) + " s, where the run first went back");
+	}
+	if (vram_) {
+		machine.add_observer(vram_.get());
+	}
+	type_keys(machine, key_log_.keys());
+}
+
 bool Session::past_time_limit(const machine::Machine& machine) const
 {
 	return settings_.max_time && machine.now() > *settings_.max_time && !machine.keys_queued();
@@ -88,6 +101,7 @@ void Session::frame(machine::Machine& machine, const machine::Frame& frame)
 	if (palettogram_) {
 		palettogram_->frame(frame);
 	}
+	last_frame_time_ = frame.time;
 	const machine::Ticks next = machine::frame_start(frame.number + 1);
 	while (next_shot_ < shots_.size() && shots_[next_shot_].at < next) {
 		const std::string error = write_file(shots_[next_shot_].path, encode_frame_png(frame));

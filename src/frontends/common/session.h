@@ -32,6 +32,11 @@ public:
 	// keys. False, with the reason printed, when an output cannot be written.
 	bool start(machine::Machine& machine);
 
+	// Attaches the session to the machine of a re-run from power-on (the run went back): types
+	// every key of the run again at its time. The trace holds the run up to where it first
+	// went back, and says so.
+	void restart(machine::Machine& machine);
+
 	// From the front end's frame callback: the screenshots due and the time limit.
 	void frame(machine::Machine& machine, const machine::Frame& frame);
 
@@ -81,6 +86,8 @@ private:
 	std::unique_ptr<Palettogram> palettogram_;
 	KeyLog key_log_;
 	bool failed_ = false;
+	machine::Ticks last_frame_time_ = 0;
+	bool trace_ended_ = false;
 	bool holding_ = false;
 	std::vector<std::string> held_;
 };

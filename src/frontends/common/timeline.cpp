@@ -1,0 +1,73 @@
+#include "frontends/common/timeline.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "frontends/common/seek.h"
+
+namespace frontends {
+
+Timeline::Timeline(Session& session, machine::ProgramEntry program) : session_(session), program_(std::move(program))
+{
+	// A re-run types every key of the run again.
+	session_.key_log().enable();
+}
+
+std::optional<machine::RunResult> Timeline::run(machine::FrontEnd& front_end)
+{
+	for (bool first = true;; first = false) {
+		machine::Machine machine(session_.settings().machine);
+		std::optional<FastForward> forward;
+		if (target_) {
+			forward.emplace(front_end, *target_);
+		}
+		machine.set_front_end(forward ? static_cast<machine::FrontEnd*>(&*forward) : &front_end);
+		if (first) {
+			if (!session_.start(machine)) {
+				return std::nullopt;
+			}
+		} else {
+			session_.restart(machine);
+		}
+		arrived_ = std::exchange(target_, std::nullopt);
+		const machine::RunResult result = machine.run(program_);
+		if (!target_) {
+			return result;
+		}
+	}
+}
+
+std::string Timeline::go_to(machine::Machine& machine, std::uint64_t target)
+{
+	if (std::string why = rerun_unavailable(); !why.empty()) {
+		return why;
+	}
+	target_ = target;
+	machine.stop(0, "");
+	return {};
+}
+
+void Timeline::go_on(machine::Machine& machine, std::uint64_t frame)
+{
+	// The keys pressed before the frame, and the script's own from then on.
+	std::vector<ScriptedKey> keys = keys_before_frame(session_.key_log().keys(), frame);
+	for (const ScriptedKey& key : session_.settings().keys) {
+		if (key.at >= machine::frame_start(frame)) {
+			keys.push_back(key);
+		}
+	}
+	session_.key_log().replace(std::move(keys));
+	furthest_ = frame;
+	target_ = frame;
+	machine.stop(0, "");
+}
+
+void Timeline::frame(const machine::Frame& frame)
+{
+	if (arrived_ && *arrived_ != frame.number) {
+		arrived_.reset();
+	}
+	furthest_ = std::max(furthest_, frame.number);
+}
+
+} // namespace frontends
