@@ -94,9 +94,10 @@ TEST(Timeline, GoingBackForwardAndOnFromAPastFrame)
 	person.at(520, 0, [&](machine::Machine& m, const machine::Frame&) { person.press(m, Space); });
 	person.at(840, 0, [&](machine::Machine& m, const machine::Frame&) { person.press(m, X); });
 	const auto result = timeline.run(person);
-	std::fclose(null);
 	ASSERT_TRUE(result);
 	EXPECT_EQ(result->status, 'x');
+	EXPECT_EQ(session.finish(timeline.machine(), *result), 'x');
+	std::fclose(null);
 
 	// The frames shown again are the frames shown the first time, byte for byte, until the
 	// run went on differently.

@@ -16,7 +16,10 @@ Timeline::Timeline(Session& session, machine::ProgramEntry program) : session_(s
 std::optional<machine::RunResult> Timeline::run(machine::FrontEnd& front_end)
 {
 	for (bool first = true;; first = false) {
-		machine::Machine machine(session_.settings().machine);
+		// The last run's machine goes before the next one is made: only one runs at a time.
+		machine_.reset();
+		machine_ = std::make_unique<machine::Machine>(session_.settings().machine);
+		machine::Machine& machine = *machine_;
 		std::optional<FastForward> forward;
 		if (target_) {
 			forward.emplace(front_end, *target_);

@@ -7,6 +7,7 @@
 // scripted ones stay, at their times), so the saved keys hold the run as actually watched.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,8 +22,11 @@ public:
 
 	// Runs the program with front_end on a machine of its own, from power-on again each time
 	// the front end goes to another frame, until a run ends without being sent elsewhere.
-	// False from start: the session could not start (its reason printed).
+	// Nothing when the session could not start (its reason printed).
 	std::optional<machine::RunResult> run(machine::FrontEnd& front_end);
+
+	// The machine of the last run, for the session's finish.
+	machine::Machine& machine() { return *machine_; }
 
 	// From a frame callback: the frame to show next. The frame after the one being shown
 	// just comes; any other is reached by a re-run, which starts when the callback returns.
@@ -45,6 +49,7 @@ public:
 private:
 	Session& session_;
 	machine::ProgramEntry program_;
+	std::unique_ptr<machine::Machine> machine_;
 	std::optional<std::uint64_t> target_;
 	std::optional<std::uint64_t> arrived_;
 	std::uint64_t furthest_ = 0;
