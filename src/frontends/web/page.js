@@ -267,7 +267,7 @@
 	window.addEventListener('resize', layout);
 	againButton.addEventListener('click', function () {
 		againButton.hidden = true;
-		start();
+		loadProgram();
 		screen.focus();
 	});
 
@@ -284,26 +284,48 @@
 		updateStatus(true);
 		// The call returns at the program's first sleep; the page hears of the end through ended.
 		new Promise(function (resolve) {
-			resolve(Module.ccall('web_run', null, ['number', 'string', 'string'], [scripted ? 1 : 0, script, pauses],
+			resolve(program.ccall('web_run', null, ['number', 'string', 'string'], [scripted ? 1 : 0, script, pauses],
 				{async: true}));
 		}).catch(function (error) {
 			hooks.ended(-1, 'failed', String(error));
 		});
 	}
 
-	window.Module = {
-		page: hooks,
-		onRuntimeInitialized: function () {
-			layout();
-			screen.focus();
-			start();
-			requestAnimationFrame(animate);
-		},
-		onAbort: function (what) {
-			show.running = false;
-			show.ended = true;
-			show.reason = 'failed';
-			statusLine.textContent = 'The program failed: ' + what;
-		},
-	};
+	// Every run is a fresh instance of the program (palette-show.js makes them), as DOS loads a
+	// program for every run: its data as built and the rest of its storage zeroed, in memory
+	// of its own. The page makes the first once the program's script is there; "Watch again"
+	// makes another.
+	let animating = false;
+	let program = null;
+	function programModule() {
+		const module = {
+			page: hooks,
+			onRuntimeInitialized: function () {
+				program = module;
+				layout();
+				screen.focus();
+				start();
+				if (!animating) {
+					animating = true;
+					requestAnimationFrame(animate);
+				}
+			},
+			onAbort: function (what) {
+				show.running = false;
+				show.ended = true;
+				show.reason = 'failed';
+				statusLine.textContent = 'The program failed: ' + what;
+			},
+		};
+		return module;
+	}
+
+	function loadProgram() {
+		show.running = false;
+		show.ended = false;
+		statusLine.textContent = 'Loading…';
+		createPaletteShow(programModule());
+	}
+
+	window.addEventListener('load', loadProgram);
 })();

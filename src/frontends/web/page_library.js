@@ -1,5 +1,5 @@
 // The page's side of the C++ front end (browser_page.cpp): each function hands its call to
-// the page's script (page.js), which sets Module.page before the program starts.
+// the page's script (page.js), which gives each instance of the program its Module.page.
 
 mergeInto(LibraryManager.library, {
 	// The page's clock, in milliseconds.

@@ -8,7 +8,8 @@
 // 2. Ctrl-C in graphics mode ends the program as DOS does.
 // 3. The exact check: the page with a key script in its address pauses at chosen emulated
 //    times; at each, the frame number it shows is the one the machine shows at that time, and
-//    its canvas holds byte for byte the colours of the native headless run's --screenshot PNG.
+//    its canvas holds byte for byte the colours of the native headless run's --screenshot PNG;
+//    and again after "Watch again", which loads the program afresh.
 //
 // Every wait is on what the page shows, with generous bounds for a busy machine.
 
@@ -290,6 +291,18 @@ async function sameFramesAsNative(browser, url, dir) {
 	const page = await browser.newPage();
 	const query = new URLSearchParams({keys: Script, pause: PauseTimes.join(',')});
 	await page.goto(`${url}?${query}`);
+	await checkPauses(page, shots, '');
+	// "Watch again" loads the program afresh, as DOS loads a program: the second run shows the
+	// very same frames, its fade-in from black again.
+	await page.click('#again');
+	await waitFor(page, 'the second run', () => window.paletteShow.running && !window.paletteShow.ended);
+	await checkPauses(page, shots, ' (watched again)');
+	await page.close();
+}
+
+// At each pause of a scripted run, the frame and its colours are the native run's; the run
+// ends with the x's 120.
+async function checkPauses(page, shots, run) {
 	for (const shot of shots) {
 		const want = frameShownAt(ticksOf(shot.t));
 		await waitFor(page, `the pause at ${shot.t} s (frame ${want})`, (frame) =>
@@ -315,13 +328,12 @@ async function sameFramesAsNative(browser, url, dir) {
 				+ ` ${x},${y}: page ${[...seen.rgba.subarray(first * 4, first * 4 + 3)]},`
 				+ ` native ${[...native.rgba.subarray(first * 4, first * 4 + 3)]}`);
 		}
-		console.log(`web_e2e: ${shot.t} s, frame ${want}: ${seen.width} x ${seen.height}, same as the native run`);
+		console.log(`web_e2e: ${shot.t} s, frame ${want}: ${seen.width} x ${seen.height}, same as the native run${run}`);
 		await page.evaluate(() => window.paletteShow.resume());
 	}
 	await waitFor(page, 'the end of the script', () => window.paletteShow.ended);
 	const end = await page.evaluate(() => window.paletteShow);
-	check(end.status === 120, `the scripted page ends with the x's 120: ${JSON.stringify(end)}`);
-	await page.close();
+	check(end.status === 120, `the scripted page ends with the x's 120${run}: ${JSON.stringify(end)}`);
 }
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'palette-show-web-'));
