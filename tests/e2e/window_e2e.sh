@@ -73,6 +73,15 @@ lit() {
 	awk -v m="$m" 'BEGIN { exit !(m > 0.2) }'
 }
 
+# The opening text's first line, 71 of the screen's 80 columns, ends past x = $1: the text
+# screen is laid out across the window's whole width.
+first_line_reaches() {
+	capture || return 1
+	local right
+	right=$(convert "$work/shot.png" -crop "x40+0+0" +repage -trim -format '%[fx:page.x+w]' info: 2>/dev/null) || return 1
+	[ "${right:-0}" -gt "$1" ]
+}
+
 width_is() { require_running "$app" palette-show; [ "$(window_width "$(window_id)")" = "$1" ]; }
 
 wait_for 60 same_rows "$work/opening.png" 64 || fail "the opening text differs from the headless rendering"
@@ -173,4 +182,30 @@ app=""
 [ "$status" = "130" ] || fail "the scaled run gave status $status, not 130"
 grep -q "^palette-show: --scale 2 makes a window of 1440 x 1080, larger than the desktop's 1024 x 768: scale 1$" \
 	"$work/stderr" || fail "no word of the smaller scale"
+# Fullscreen on a display without a window manager (as this Xvfb is): the window covers the
+# 1024 x 768 screen itself, with the picture laid out for it, and Alt+Enter puts it back as it
+# was; --fullscreen starts so.
+"$exe" --window --keys "Ctrl-C@60" >"$work/stdout" 2>"$work/stderr" &
+app=$!
+wait_for 60 has_window || fail "no window appeared"
+wait_for 60 width_is 960 || fail "the window is not 960 wide"
+press alt+Return
+wait_for 60 width_is 1024 || fail "Alt+Enter without a window manager: the window is $(window_width "$(window_id)") wide, not the screen's 1024"
+capture || fail "no capture in fullscreen"
+[ "$(identify -format '%wx%h' "$work/shot.png")" = "1024x768" ] || fail "the fullscreen window shows $(identify -format '%wx%h' "$work/shot.png")"
+# The picture fills the screen at 4:3, not the top-left 960 x 720 of it: the first line of
+# text, 71/80 of the width, ends past 880 (at 960 it would end near 852).
+wait_for 60 first_line_reaches 880 || fail "the fullscreen text screen is not laid out across the screen"
+press alt+Return
+wait_for 60 width_is 960 || fail "Alt+Enter again: the window is $(window_width "$(window_id)") wide, not 960 again"
+kill -s TERM "$app"
+wait "$app" || true
+app=""
+"$exe" --window --fullscreen --keys "Ctrl-C@60" >"$work/stdout" 2>"$work/stderr" &
+app=$!
+wait_for 60 has_window || fail "no window appeared"
+wait_for 60 width_is 1024 || fail "--fullscreen without a window manager: $(window_width "$(window_id)") wide, not 1024"
+kill -s TERM "$app"
+wait "$app" || true
+app=""
 echo "window e2e: passed"

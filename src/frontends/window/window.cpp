@@ -28,6 +28,7 @@
 #include "frontends/window/placement.h"
 #include "frontends/window/scaler.h"
 #include "frontends/window/screenshot.h"
+#include "frontends/window/window_manager.h"
 #include "machine/exit_status.h"
 
 namespace window {
@@ -121,8 +122,7 @@ public:
 		}
 		choose_scale();
 		const Rect size = initial_size();
-		const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI
-			| (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+		const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 		if (!gpu) {
 			SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 		}
@@ -142,6 +142,10 @@ public:
 			return std::string("cannot draw in a window: ") + SDL_GetError();
 		}
 		SDL_SetWindowMinimumSize(window_, 160, 120);
+		window_manager_ = has_window_manager(window_);
+		if (options_.fullscreen) {
+			set_fullscreen(true);
+		}
 		SDL_StartTextInput();
 		print_console_ = ::isatty(STDOUT_FILENO) == 0;
 		// An output streamed into standard output gets it to itself.
@@ -240,7 +244,34 @@ private:
 		}
 	}
 
-	bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+	bool fullscreen() const { return fullscreen_; }
+
+	// Desktop fullscreen on and off: the window manager's, or without one the window itself
+	// over the whole screen, and back to where and how large it was.
+	void set_fullscreen(bool on)
+	{
+		if (on == fullscreen_) {
+			return;
+		}
+		if (window_manager_) {
+			SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+		} else if (on) {
+			SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+			SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+			SDL_Rect screen{};
+			if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+				return;
+			}
+			// With no window manager there is no border to take away either.
+			SDL_SetWindowPosition(window_, screen.x, screen.y);
+			SDL_SetWindowSize(window_, screen.w, screen.h);
+		} else {
+			SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+			SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+		}
+		fullscreen_ = on;
+		dirty_ = true;
+	}
 
 	// The scale the picture is placed at: --scale's in a window; in fullscreen the largest
 	// whole one that fits the screen (0, filling it at 4:3, without --scale).
@@ -345,8 +376,7 @@ private:
 	bool host_key(const SDL_Keysym& key, std::uint16_t modifiers)
 	{
 		if (key.scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT) != 0) {
-			const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-			SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+			set_fullscreen(!fullscreen_);
 			dirty_ = true;
 			return true;
 		}
@@ -747,6 +777,9 @@ private:
 	int shown_w_ = 0;
 	int shown_h_ = 0;
 	int scale_ = 0; // --scale as it fits the desktop
+	bool fullscreen_ = false;
+	bool window_manager_ = true;
+	Rect windowed_; // where the window was before fullscreen without a window manager
 	// A frame whose colours changed under the beam is shown from these instead of indices.
 	bool shown_exact_ = false;
 	machine::PictureSize exact_size_;
