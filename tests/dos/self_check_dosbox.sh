@@ -10,10 +10,9 @@ here=$(dirname "$0")
 # shellcheck source=dosbox.sh
 . "$here/dosbox.sh"
 
-if ! command -v dosbox >/dev/null; then
-	echo "dos self-check: skipped, dosbox is not installed"
-	exit 77
-fi
+# shellcheck source=../e2e/common.sh
+. "$here/../e2e/common.sh"
+command -v dosbox >/dev/null || skip "dos self-check" "dosbox is not installed (apt-get install dosbox)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

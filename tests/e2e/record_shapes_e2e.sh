@@ -8,7 +8,8 @@
 set -euo pipefail
 
 exe=$1
-command -v ffprobe >/dev/null || { echo "record shapes: skipped: ffprobe is not installed (apt-get install ffmpeg)" >&2; exit 77; }
+. "$(dirname "$0")/common.sh"
+command -v ffprobe >/dev/null || skip "record shapes" "ffprobe is not installed (apt-get install ffmpeg)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
