@@ -32,7 +32,7 @@ struct Config {
 // The program's main: what it returns is its exit code.
 using ProgramEntry = std::function<int()>;
 
-class Machine : private DosHost {
+class Machine final : private DosHost {
 public:
 	explicit Machine(Config config = {});
 	~Machine();

@@ -53,7 +53,6 @@ private:
 	std::optional<std::uint64_t> target_;
 	std::optional<std::uint64_t> arrived_;
 	std::uint64_t furthest_ = 0;
-	bool dropping_ = false;
 };
 
 } // namespace frontends
