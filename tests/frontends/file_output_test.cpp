@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -274,6 +275,108 @@ TEST(FileOutput, TemporariesBeingWrittenCanAllBeRemovedAtOnce)
 	EXPECT_NE(first.commit(), "");
 	EXPECT_NE(moved.commit(), "");
 	EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// A series of fresh names, as the numbered screenshots and recordings use: shot-N.png up to
+// shot-3.png.
+frontends::FreshNames shots_in(const std::string& dir)
+{
+	return [dir](int n) { return n > 3 ? std::string() : dir + "/shot-" + std::to_string(n) + ".png"; };
+}
+
+// The name chosen because it was free is taken between the choice and the commit, by a file
+// or by something a writer through the name would follow or block on: it is left as it is and
+// the file takes the next number.
+TEST(FileOutput, AFreshNameTakenBeforeTheCommitIsKeptAndTheFileTakesTheNext)
+{
+	const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> takers{
+		{"a file", [](const std::string& name) { put(name, "theirs"); }},
+		{"a link to a file", [](const std::string& name) { fs::create_symlink("victim", name); }},
+		{"a link to nothing", [](const std::string& name) { fs::create_symlink("nothing", name); }},
+		{"a FIFO", [](const std::string& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); }},
+	};
+	for (const auto& [what, take] : takers) {
+		SCOPED_TRACE(what);
+		const std::string dir = testing_support::scratch_directory();
+		put(dir + "/victim", "precious");
+		const auto names = shots_in(dir);
+		OutputFile file;
+		ASSERT_EQ(file.open_fresh(names, 1), "");
+		file.write("ours");
+		take(names(1));
+		ASSERT_EQ(file.commit(), "");
+		EXPECT_EQ(file.path(), names(2));
+		EXPECT_EQ(file.number(), 2);
+		EXPECT_EQ(contents(names(2)), "ours");
+		EXPECT_EQ(contents(dir + "/victim"), "precious");
+		if (what == "a file") {
+			EXPECT_EQ(contents(names(1)), "theirs");
+		}
+		EXPECT_EQ(names_in(dir), (std::vector<std::string>{"shot-1.png", "shot-2.png", "victim"}));
+	}
+}
+
+// Two writers into one folder (two runs sharing a screenshot folder) both find number 1 free:
+// each file gets a name of its own. When the series runs out, the commit fails, saying so,
+// and nothing is replaced or left behind.
+TEST(FileOutput, WritersRacingForOneFreshNameEachGetTheirOwnUntilNoneIsLeft)
+{
+	const std::string dir = testing_support::scratch_directory();
+	const auto names = shots_in(dir);
+	std::vector<OutputFile> files(4);
+	for (std::size_t i = 0; i < files.size(); ++i) {
+		ASSERT_EQ(files[i].open_fresh(names, 1), "");
+		files[i].write("writer " + std::to_string(i));
+	}
+	for (std::size_t i = 0; i < 3; ++i) {
+		EXPECT_EQ(files[i].commit(), "");
+		EXPECT_EQ(files[i].path(), names(static_cast<int>(i) + 1));
+	}
+	EXPECT_EQ(files[3].commit(), "cannot write " + names(3) + ": File exists");
+	EXPECT_EQ(names_in(dir), (std::vector<std::string>{"shot-1.png", "shot-2.png", "shot-3.png"}));
+	for (int n = 1; n <= 3; ++n) {
+		EXPECT_EQ(contents(names(n)), "writer " + std::to_string(n - 1));
+	}
+}
+
+// In another process, as a second run would be: the same outcome through the file system alone.
+TEST(FileOutput, TwoProcessesCommittingOneFreshNameKeepBothFiles)
+{
+	const std::string dir = testing_support::scratch_directory();
+	const auto names = shots_in(dir);
+	OutputFile file;
+	ASSERT_EQ(file.open_fresh(names, 1), "");
+	file.write("parent");
+	const pid_t child = ::fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		OutputFile other;
+		const bool ok = other.open_fresh(names, 1).empty() && (other.write("child"), other.commit().empty())
+			&& other.path() == names(1);
+		std::_Exit(ok ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(::waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	ASSERT_EQ(file.commit(), "");
+	EXPECT_EQ(contents(names(1)), "child");
+	EXPECT_EQ(contents(names(2)), "parent");
+}
+
+// Where a file system cannot rename without replacing, a hard link claims the name: it fails
+// on whatever is there, the file staying where it was.
+TEST(FileOutput, TheHardLinkWayNeverReplacesEither)
+{
+	const std::string dir = testing_support::scratch_directory();
+	put(dir + "/ours", "ours");
+	put(dir + "/taken", "theirs");
+	fs::create_symlink("nothing", dir + "/dangling");
+	EXPECT_EQ(frontends::link_new_by_hard_link(dir + "/ours", dir + "/taken"), EEXIST);
+	EXPECT_EQ(frontends::link_new_by_hard_link(dir + "/ours", dir + "/dangling"), EEXIST);
+	EXPECT_EQ(contents(dir + "/taken"), "theirs");
+	EXPECT_EQ(frontends::link_new_by_hard_link(dir + "/ours", dir + "/new"), 0);
+	EXPECT_EQ(names_in(dir), (std::vector<std::string>{"dangling", "new", "taken"}));
+	EXPECT_EQ(contents(dir + "/new"), "ours");
 }
 
 } // namespace

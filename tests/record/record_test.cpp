@@ -7,6 +7,8 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -526,6 +528,33 @@ TEST(Recorder, TheFormatComesFromTheName)
 	ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
 	EXPECT_EQ(record::format_of(dir + "/pipe"), record::Format::Y4m);
 	EXPECT_EQ(record::format_of(dir), std::nullopt);
+}
+
+// A numbered recording whose name another program takes while it records (a second run
+// recording into the same folder): that file stays, the recording takes the next number and
+// says so.
+TEST(Recorder, AFreshNameTakenWhileRecordingGoesToTheNextNumber)
+{
+	const std::string dir = testing_support::scratch_directory();
+	const frontends::FreshNames names = [dir](int n) { return dir + "/show-" + std::to_string(n) + ".gif"; };
+	Settings settings;
+	settings.path = names(2);
+	Recorder recorder(settings, Recorder::Encoding::Background);
+	ASSERT_EQ(recorder.open_fresh(names, 2), "");
+	Film film;
+	film.shoot(recorder);
+	{
+		std::ofstream(names(2), std::ios::binary) << "theirs";
+	}
+	film.rotate();
+	film.shoot(recorder);
+	ASSERT_EQ(recorder.finish(), "");
+	EXPECT_EQ(recorder.settings().path, names(3));
+	EXPECT_EQ(recorder.summary().rfind("recorded " + names(3) + ": 2 frames", 0), 0u) << recorder.summary();
+	std::ifstream theirs(names(2), std::ios::binary);
+	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(theirs), {}), "theirs");
+	const Decoded gif = decode_gif(names(3));
+	EXPECT_EQ(gif.error, "");
 }
 
 } // namespace

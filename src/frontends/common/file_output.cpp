@@ -130,7 +130,8 @@ OutputFile::~OutputFile()
 OutputFile::OutputFile(OutputFile&& other) noexcept
 	: path_(std::move(other.path_)), target_(std::move(other.target_)),
 	  temporary_(std::exchange(other.temporary_, {})), slot_(std::exchange(other.slot_, -1)),
-	  file_(std::exchange(other.file_, nullptr)), size_(other.size_), error_(other.error_)
+	  file_(std::exchange(other.file_, nullptr)), size_(other.size_), error_(other.error_),
+	  fresh_(std::move(other.fresh_)), number_(other.number_)
 {
 }
 
@@ -145,6 +146,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
 		file_ = std::exchange(other.file_, nullptr);
 		size_ = other.size_;
 		error_ = other.error_;
+		fresh_ = std::move(other.fresh_);
+		number_ = other.number_;
 	}
 	return *this;
 }
@@ -155,6 +158,8 @@ std::string OutputFile::open(const std::string& path)
 	path_ = path;
 	size_ = 0;
 	error_ = 0;
+	fresh_ = nullptr;
+	number_ = 0;
 	const Destination destination = find_destination(path);
 	if (!destination.error.empty()) {
 		return destination.error;
@@ -170,20 +175,67 @@ std::string OutputFile::open(const std::string& path)
 			slot_ = note_temporary(temporary_);
 		}
 	}
+	return take_descriptor(fd);
+}
+
+std::string OutputFile::open_fresh(FreshNames names, int n)
+{
+	discard();
+	path_ = names(n);
+	size_ = 0;
+	error_ = 0;
+	fresh_ = std::move(names);
+	number_ = n;
+	if (path_.empty()) {
+		return "cannot write a file with no name";
+	}
+	// The name is new, whatever is there by the commit: nothing under it is looked at or
+	// followed, the temporary goes beside it.
+	target_ = path_;
+	const int fd = create_temporary(target_, temporary_);
+	if (fd >= 0) {
+		slot_ = note_temporary(temporary_);
+	}
+	return take_descriptor(fd);
+}
+
+std::string OutputFile::take_descriptor(int fd)
+{
 	if (fd < 0) {
 		const int error = errno;
 		temporary_.clear();
-		return cannot(path, std::strerror(error));
+		return cannot(path_, std::strerror(error));
 	}
 	file_ = ::fdopen(fd, "wb");
 	if (file_ == nullptr) {
 		const int error = errno;
 		::close(fd);
 		discard();
-		return cannot(path, std::strerror(error));
+		return cannot(path_, std::strerror(error));
 	}
 	std::setvbuf(file_, nullptr, _IOFBF, BufferBytes);
 	return {};
+}
+
+void OutputFile::take_fresh_name()
+{
+	for (;;) {
+		const int error = link_new(temporary_, target_);
+		if (error != EEXIST) {
+			if (error != 0) {
+				keep_error(error);
+			}
+			return;
+		}
+		std::string next = fresh_(number_ + 1);
+		if (next.empty()) {
+			keep_error(EEXIST);
+			return;
+		}
+		++number_;
+		path_ = next;
+		target_ = std::move(next);
+	}
 }
 
 void OutputFile::keep_error(int error)
@@ -245,7 +297,9 @@ std::string OutputFile::commit()
 		keep_error(errno);
 	}
 	if (!temporary_.empty()) {
-		if (error_ == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+		if (error_ == 0 && fresh_) {
+			take_fresh_name();
+		} else if (error_ == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
 			keep_error(errno);
 		}
 		if (error_ != 0) {
@@ -267,6 +321,43 @@ void OutputFile::discard()
 		forget_temporary(std::exchange(slot_, -1));
 		temporary_.clear();
 	}
+}
+
+int link_new(const std::string& file, const std::string& name)
+{
+	if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+		return 0;
+	}
+	if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+		return errno;
+	}
+	return link_new_by_hard_link(file, name);
+}
+
+int link_new_by_hard_link(const std::string& file, const std::string& name)
+{
+	// link fails with EEXIST, whatever name is, even a link to nothing.
+	if (::link(file.c_str(), name.c_str()) == 0) {
+		::unlink(file.c_str());
+		return 0;
+	}
+	const int error = errno;
+	if (error != EPERM && error != EOPNOTSUPP) {
+		return error;
+	}
+	// A file system without hard links (FAT): the name is claimed by an empty file made
+	// exclusively, and the file renamed over the claim.
+	const int claim = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+	if (claim < 0) {
+		return errno;
+	}
+	::close(claim);
+	if (std::rename(file.c_str(), name.c_str()) != 0) {
+		const int failed = errno;
+		::unlink(name.c_str());
+		return failed;
+	}
+	return 0;
 }
 
 int try_folder(const std::string& folder)

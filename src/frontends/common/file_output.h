@@ -15,9 +15,15 @@
 // A name that leads to something other than a regular file (a terminal, a FIFO, a pipe such as
 // /dev/stdout, a device) is written in place as the bytes come, never replaced. A folder is
 // refused.
+//
+// A name picked because it was free (the next number of a series) is written with open_fresh
+// instead: its commit never replaces anything, and when the name has been taken meanwhile (by
+// another program, or another palette-show writing to the same folder) the file goes under the
+// next name of the series.
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +43,9 @@ struct Destination {
 // Looks at what path names now, without changing anything.
 Destination find_destination(const std::string& path);
 
+// The n-th name of a series of fresh names, all in one folder; empty past the last one.
+using FreshNames = std::function<std::string(int n)>;
+
 class OutputFile {
 public:
 	OutputFile() = default;
@@ -49,6 +58,11 @@ public:
 	// Creates the temporary beside path, or opens what path names for writing in place. Empty
 	// on success, else one line saying what failed.
 	std::string open(const std::string& path);
+
+	// Creates the temporary beside names(n), a name found free: commit puts the file under the
+	// first of names(n), names(n + 1), ... that nothing has taken, never over anything. names
+	// is called on the thread that commits.
+	std::string open_fresh(FreshNames names, int n);
 
 	// Appends bytes. The first failure is kept; later writes do nothing.
 	void write(const void* data, std::size_t size);
@@ -66,7 +80,10 @@ public:
 	std::uint64_t size() const { return size_; }
 	bool failed() const;
 	bool is_open() const { return file_ != nullptr; }
+	// The name written; after a commit of a fresh name, the one it took.
 	const std::string& path() const { return path_; }
+	// The number of the fresh name written, as path.
+	int number() const { return number_; }
 	// Where the temporary is; empty when writing in place or not open.
 	const std::string& temporary() const { return temporary_; }
 
@@ -80,6 +97,8 @@ public:
 private:
 	void keep_error(int error);
 	std::string failure() const;
+	std::string take_descriptor(int fd);
+	void take_fresh_name();
 
 	std::string path_;
 	std::string target_;
@@ -88,7 +107,15 @@ private:
 	std::FILE* file_ = nullptr;
 	std::uint64_t size_ = 0;
 	int error_ = 0;
+	FreshNames fresh_;
+	int number_ = 0;
 };
+
+// Gives file the name without replacing anything under it: 0, or the errno (EEXIST when the
+// name is taken). Where the folder's file system cannot rename that way, a hard link does it.
+int link_new(const std::string& file, const std::string& name);
+// The same by a hard link alone, then the file's own name removed.
+int link_new_by_hard_link(const std::string& file, const std::string& name);
 
 // Makes a temporary in folder and removes it: 0 when files can be made there, else the errno.
 int try_folder(const std::string& folder);

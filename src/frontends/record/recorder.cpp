@@ -141,8 +141,17 @@ bool Recorder::complete(machine::Ticks now) const
 
 std::string Recorder::open()
 {
+	return start(state_->sink.open(state_->settings.path));
+}
+
+std::string Recorder::open_fresh(frontends::FreshNames names, int n)
+{
+	return start(state_->sink.open_fresh(std::move(names), n));
+}
+
+std::string Recorder::start(std::string error)
+{
 	State& s = *state_;
-	std::string error = s.sink.open(s.settings.path);
 	if (error.empty() && s.encoding == Encoding::Background && !s.worker.joinable()) {
 		s.clip.set_waits(true);
 		s.worker = std::thread([&s] { s.run_worker(); });
@@ -202,6 +211,7 @@ std::string Recorder::finish(const EncodeProgress& progress)
 	if (const std::string failed = s.sink.commit(); !failed.empty()) {
 		return failed;
 	}
+	s.settings.path = s.sink.path();
 	char seconds[32];
 	std::snprintf(seconds, sizeof seconds, "%.2f",
 		static_cast<double>(total) * 500.0 / static_cast<double>(FramesPer500Seconds));

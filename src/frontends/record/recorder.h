@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "frontends/common/file_output.h"
 #include "frontends/record/clip.h"
 #include "frontends/record/settings.h"
 #include "frontends/record/writers.h"
@@ -36,6 +37,9 @@ public:
 	// Creates the file's temporary beside it, so an unwritable place shows at once. Empty on
 	// success, else one line saying what failed.
 	std::string open();
+	// The same for a name found free, names(n) being settings.path: the file never replaces
+	// another, and goes under the next of names when its own has been taken by the end.
+	std::string open_fresh(frontends::FreshNames names, int n);
 
 	// Keeps the frame if it is on screen within [from, to). In the background, it waits only
 	// when the encoder has fallen far behind (QueueBytes of pictures waiting).
@@ -45,6 +49,7 @@ public:
 	bool complete(machine::Ticks now) const;
 
 	const Clip& clip() const;
+	// After finish, path is the name the file took.
 	const Settings& settings() const;
 
 	// Encodes the rest of the clip and puts the file in place. Empty on success, else one line;
@@ -55,6 +60,8 @@ public:
 	const std::string& summary() const;
 
 private:
+	std::string start(std::string error);
+
 	struct State;
 	std::unique_ptr<State> state_;
 };

@@ -17,29 +17,51 @@ namespace {
 constexpr int CopyWidth = 1600;
 constexpr int CopyHeight = 1200;
 
+constexpr int LastNumber = 9999;
+
+// Anything under the name, a link to nothing included.
 bool exists(const std::string& path)
 {
 	struct stat info;
-	return ::stat(path.c_str(), &info) == 0;
+	return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string base_name(const std::string& directory, int n)
+{
+	char name[32];
+	std::snprintf(name, sizeof name, "/palette-show-%04d", n);
+	return directory + name;
+}
+
+// The first number whose palette-show-NNNN names are both free in directory, or 0.
+int free_number(const std::string& directory)
+{
+	for (int n = 1; n <= LastNumber; ++n) {
+		const std::string candidate = base_name(directory, n);
+		if (!exists(candidate + ".png") && !exists(candidate + "-4x3.png")) {
+			return n;
+		}
+	}
+	return 0;
+}
+
+// Writes bytes under the first of names(n), names(n + 1), ... nothing has taken, replacing
+// nothing; number is the one it took.
+std::string write_fresh(const frontends::FreshNames& names, int n, std::string_view bytes, int& number)
+{
+	frontends::OutputFile file;
+	if (std::string error = file.open_fresh(names, n); !error.empty()) {
+		return error;
+	}
+	file.write(bytes);
+	std::string error = file.commit();
+	number = file.number();
+	return error;
 }
 
 } // namespace
 
 namespace {
-
-// The first palette-show-NNNN free for both names in directory, or empty.
-std::string free_base(const std::string& directory)
-{
-	for (int n = 1; n <= 9999; ++n) {
-		char name[32];
-		std::snprintf(name, sizeof name, "/palette-show-%04d", n);
-		const std::string candidate = directory + name;
-		if (!exists(candidate + ".png") && !exists(candidate + "-4x3.png")) {
-			return candidate;
-		}
-	}
-	return {};
-}
 
 // Each pixel of the copy takes the picture's pixel under it.
 template <class Pixel>
@@ -55,14 +77,21 @@ std::vector<Pixel> four_by_three(int width, int height, const Pixel* picture)
 	return copy;
 }
 
-std::string write_pair(const std::string& base, const std::string& picture, const std::string& copy, machine::Ticks time)
+// The picture takes the first number free when it is written (another program may have taken
+// n since it was chosen); its copy the same number, or none.
+std::string write_pair(
+	const std::string& directory, int n, const std::string& picture, const std::string& copy, machine::Ticks time)
 {
 	const std::string at = " at " + frontends::format_seconds_exactly(time) + " s";
-	std::string error = frontends::write_file(base + ".png", picture);
+	int number = n;
+	std::string error = write_fresh(
+		[&directory](int k) { return k > LastNumber ? std::string() : base_name(directory, k) + ".png"; }, n, picture,
+		number);
 	if (!error.empty()) {
 		return "no screenshot: " + error;
 	}
-	error = frontends::write_file(base + "-4x3.png", copy);
+	const std::string base = base_name(directory, number);
+	error = write_fresh([name = base + "-4x3.png"](int k) { return k == 1 ? name : std::string(); }, 1, copy, number);
 	if (!error.empty()) {
 		return "screenshot " + frontends::escaped(base) + ".png" + at + " written, but not its copy: " + error;
 	}
@@ -74,24 +103,24 @@ std::string write_pair(const std::string& base, const std::string& picture, cons
 std::string write_screenshot(const std::string& directory, int width, int height, const std::uint8_t* indices,
 	const machine::Rgb* colours, machine::Ticks time)
 {
-	const std::string base = free_base(directory);
-	if (base.empty()) {
+	const int n = free_number(directory);
+	if (n == 0) {
 		return "no screenshot: " + frontends::escaped(directory) + " has no free palette-show-NNNN name left";
 	}
 	const auto copy = four_by_three(width, height, indices);
-	return write_pair(base, frontends::encode_screen_png(width, height, indices, colours, time),
+	return write_pair(directory, n, frontends::encode_screen_png(width, height, indices, colours, time),
 		frontends::encode_indexed_png(CopyWidth, CopyHeight, copy.data(), colours), time);
 }
 
 std::string write_screenshot(
 	const std::string& directory, int width, int height, const std::uint32_t* pixels, machine::Ticks time)
 {
-	const std::string base = free_base(directory);
-	if (base.empty()) {
+	const int n = free_number(directory);
+	if (n == 0) {
 		return "no screenshot: " + frontends::escaped(directory) + " has no free palette-show-NNNN name left";
 	}
 	const auto copy = four_by_three(width, height, pixels);
-	return write_pair(base,
+	return write_pair(directory, n,
 		frontends::encode_picture_png(width, height, pixels, frontends::four_by_three(width, height), time),
 		frontends::encode_picture_png(CopyWidth, CopyHeight, copy.data()), time);
 }

@@ -12,7 +12,8 @@
 namespace window {
 
 // Writes palette-show-NNNN.png and palette-show-NNNN-4x3.png into directory, NNNN the first
-// number free for both. Returns the line to tell the user: the files written, or the error.
+// number free for both; a name taken by someone else while the shot is written is left as it
+// is and the shot takes the next number. Returns the line to tell the user: the files written, or the error.
 // The picture as indices through 256 colours: indexed PNGs.
 std::string write_screenshot(const std::string& directory, int width, int height, const std::uint8_t* indices,
 	const machine::Rgb* colours, machine::Ticks time);

@@ -43,10 +43,14 @@ constexpr int DefaultWidth = 960;
 constexpr int DefaultHeight = 720;
 constexpr int DefaultSquareHeight = 600;
 
+// The last number of numbered recordings.
+constexpr int LastNumber = 9999;
+
+// Anything under the name, a link to nothing included.
 bool exists(const std::string& path)
 {
 	struct stat info;
-	return ::stat(path.c_str(), &info) == 0;
+	return ::lstat(path.c_str(), &info) == 0;
 }
 
 // The n-th name of a run's recordings: path itself first, then "-2", "-3" ... before its
@@ -635,18 +639,15 @@ private:
 	}
 
 	// The recording key's recordings go to --record's name, then to numbered names beside
-	// it; without --record, to the first free palette-show-NNNN.gif in the screenshot folder.
-	std::string next_recording_path()
+	// it; without --record, to palette-show-NNNN.gif in the screenshot folder.
+	frontends::FreshNames recording_names() const
 	{
-		for (;;) {
-			++recordings_;
-			const std::string path = record_.path.empty()
-				? options_.screenshot_directory + "/palette-show-" + four_digits(recordings_) + ".gif"
-				: numbered(record_.path, recordings_);
-			if ((recordings_ == 1 && !record_.path.empty()) || !exists(path) || recordings_ >= 9999) {
-				return path;
+		return [path = record_.path, folder = options_.screenshot_directory](int n) -> std::string {
+			if (n > LastNumber) {
+				return {};
 			}
-		}
+			return path.empty() ? folder + "/palette-show-" + four_digits(n) + ".gif" : numbered(path, n);
+		};
 	}
 
 	static std::string four_digits(int n)
@@ -660,7 +661,19 @@ private:
 	{
 		record::Settings settings = record_;
 		const bool first = recordings_ == 0;
-		settings.path = next_recording_path();
+		// --record's own name is replaced, as any name given is; every other name is the first
+		// one free, and the recording never replaces a file that takes it meanwhile.
+		const bool given = first && !record_.path.empty();
+		const frontends::FreshNames names = recording_names();
+		++recordings_;
+		while (!given && recordings_ < LastNumber && exists(names(recordings_))) {
+			++recordings_;
+		}
+		settings.path = names(recordings_);
+		if (settings.path.empty()) {
+			report({false, "no recording: no numbered name is left"});
+			return;
+		}
 		// Only --record's own recording keeps to --record-from and --record-to; the key's
 		// recordings start and stop with the key.
 		if (!first || record_.path.empty()) {
@@ -669,7 +682,8 @@ private:
 		}
 		// Encoded on a thread of its own as the frames come: the window's frames stay cheap.
 		recording_.emplace(settings, record::Recorder::Encoding::Background);
-		if (const std::string error = recording_->open(); !error.empty()) {
+		const std::string error = given ? recording_->open() : recording_->open_fresh(names, recordings_);
+		if (!error.empty()) {
 			recording_.reset();
 			report({false, error});
 			return;
