@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "frontends/common/trace_format.h"
 
@@ -68,6 +69,74 @@ TEST(TraceFormat, EveryEventIsItsDocumentedLine)
 			+ ",\"status\":130}\n";
 		EXPECT_EQ(std::string(format.text()), want);
 	}
+}
+
+std::string dac_write_line(machine::Ticks t, int index)
+{
+	return start(t, "dac_write") + ",\"index\":" + std::to_string(index) + ",\"rgb\":[1,2,3]}\n";
+}
+
+// A line's start is kept from the lines before it and only its last digits rewritten: runs
+// of lines across every digit that changes, over seconds and millions of ticks, and back in
+// time.
+TEST(TraceFormat, LinesInARowKeepTheirTimesExact)
+{
+	std::vector<machine::Ticks> run;
+	for (const machine::Ticks from : {machine::Ticks{0}, machine::Ticks{999'000}, machine::TicksPerSecond - 5'000,
+			 machine::TicksPerSecond * 99 + 990'000, machine::Ticks{9'999'999'000}, machine::Ticks{17'999'999'990'000}}) {
+		for (machine::Ticks t = from; t < from + 12'000; t += 1'290) {
+			run.push_back(t);
+			run.push_back(t + 62);
+			run.push_back(t + 63);
+		}
+	}
+	// Backwards, into run kept before and across a second.
+	run.insert(run.end(), {machine::TicksPerSecond * 99 + 999'999, machine::TicksPerSecond - 1, 1'000'000, 999'999,
+								  machine::TicksPerSecond, 5});
+	TraceFormat format;
+	std::string want;
+	for (std::size_t i = 0; i < run.size(); ++i) {
+		const machine::Ticks t = run[i];
+		format.dac_write(t, machine::DacTransfer{static_cast<std::uint8_t>(i), machine::Rgb{1, 2, 3}});
+		want += dac_write_line(t, static_cast<std::uint8_t>(i));
+		if (i % 7 == 0) {
+			format.frame(t, i);
+			want += start(t, "frame") + ",\"n\":" + std::to_string(i) + "}\n";
+		}
+	}
+	EXPECT_EQ(std::string(format.text()), want);
+}
+
+// Given a file, the format writes its lines out as they gather and keeps no more than a
+// piece of them: the file holds every line, in order, once flushed.
+TEST(TraceFormat, WrittenOutInPiecesAsTheLinesGather)
+{
+	std::FILE* out = std::tmpfile();
+	ASSERT_NE(out, nullptr);
+	TraceFormat format;
+	constexpr std::size_t WriteAt = 1'000;
+	format.write_to(out, WriteAt);
+	std::string want;
+	for (int i = 0; i < 2'000; ++i) {
+		const machine::Ticks t = machine::Ticks{1'290} * static_cast<machine::Ticks>(i) * 1'000;
+		format.dac_write(t, machine::DacTransfer{static_cast<std::uint8_t>(i), machine::Rgb{1, 2, 3}});
+		want += dac_write_line(t, static_cast<std::uint8_t>(i));
+		if (i % 100 == 0) {
+			// A console line longer than a piece goes out whole too.
+			const std::string text(3'000, 'x');
+			format.console(t, text);
+			want += start(t, "console") + ",\"text\":\"" + text + "\"}\n";
+		}
+		EXPECT_LE(format.text().size(), WriteAt + 3'200);
+	}
+	EXPECT_GT(std::ftell(out), static_cast<long>(want.size() / 2));
+	format.flush();
+	EXPECT_TRUE(format.text().empty());
+	std::string written(static_cast<std::size_t>(std::ftell(out)), '\0');
+	std::rewind(out);
+	ASSERT_EQ(std::fread(written.data(), 1, written.size(), out), written.size());
+	std::fclose(out);
+	EXPECT_EQ(written, want);
 }
 
 TEST(TraceFormat, ConsoleTextIsEscapedByteByByte)

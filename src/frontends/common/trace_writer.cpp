@@ -9,80 +9,66 @@ namespace {
 constexpr std::size_t WriteAt = std::size_t{256} << 10;
 } // namespace
 
-void TraceWriter::flush()
+TraceWriter::TraceWriter(std::FILE* out)
 {
-	const std::string_view text = format_.text();
-	if (!text.empty()) {
-		std::fwrite(text.data(), 1, text.size(), out_);
-		format_.clear();
-	}
+	std::setvbuf(out, nullptr, _IONBF, 0);
+	format_.write_to(out, WriteAt);
 }
 
-void TraceWriter::written()
+void TraceWriter::flush()
 {
-	if (format_.text().size() >= WriteAt) {
-		flush();
-	}
+	format_.flush();
 }
 
 void TraceWriter::mode_set(const machine::Machine& machine, std::uint16_t ax, bool done)
 {
 	format_.mode(machine.now(), ax, done);
-	written();
 }
 
 void TraceWriter::dac_write(machine::Ticks t, const machine::DacTransfer& transfer)
 {
 	format_.dac_write(t, transfer);
-	written();
 }
 
 void TraceWriter::dac_read(machine::Ticks t, const machine::DacTransfer& transfer)
 {
 	format_.dac_read(t, transfer);
-	written();
 }
 
 void TraceWriter::pixel_mask(machine::Ticks t, std::uint8_t mask)
 {
 	format_.pixel_mask(t, mask);
-	written();
 }
 
 void TraceWriter::console(machine::Ticks t, std::string_view text)
 {
 	format_.console(t, text);
-	written();
 }
 
 void TraceWriter::key_read(machine::Ticks t, std::uint8_t code)
 {
 	format_.key_read(t, code);
-	written();
 }
 
 void TraceWriter::key_test(machine::Ticks t, bool waiting)
 {
 	format_.key_test(t, waiting);
-	written();
 }
 
 void TraceWriter::key_dropped(machine::Ticks t, std::uint16_t word)
 {
 	format_.key_dropped(t, word);
-	written();
 }
 
 void TraceWriter::frame(machine::Ticks t, std::uint64_t number)
 {
 	format_.frame(t, number);
-	written();
 }
 
 void TraceWriter::exit(machine::Ticks t, int status)
 {
 	format_.exit(t, status);
-	flush();
+	format_.flush();
 }
 
 } // namespace frontends

@@ -14,7 +14,9 @@ namespace frontends {
 
 class TraceWriter : public machine::Observer {
 public:
-	explicit TraceWriter(std::FILE* out) : out_(out) {}
+	// Takes a stream nothing has been written to yet, and turns its buffering off: the lines
+	// go to it in large pieces already, which its buffer would only copy once more.
+	explicit TraceWriter(std::FILE* out);
 
 	void mode_set(const machine::Machine& machine, std::uint16_t ax, bool done) override;
 	void dac_write(machine::Ticks t, const machine::DacTransfer& transfer) override;
@@ -31,9 +33,6 @@ public:
 	void flush();
 
 private:
-	void written();
-
-	std::FILE* out_;
 	TraceFormat format_;
 };
 
