@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "machine/machine.h"
 #include "machine/vga/frame.h"
 #include "machine/vga/journal.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -145,47 +145,14 @@ void BM_UploadBeamTiming(benchmark::State& state)
 }
 BENCHMARK(BM_UploadBeamTiming)->Unit(benchmark::kMicrosecond);
 
-// Keeps the fastest time of each benchmark, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		for (const Run& run : runs) {
-			if (run.error_occurred || !run.aggregate_name.empty()) {
-				continue;
-			}
-			const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-			const std::string name = run.run_name.function_name;
-			const auto known = seconds_.find(name);
-			if (known == seconds_.end() || seconds < known->second) {
-				seconds_[name] = seconds;
-			}
-		}
-		ConsoleReporter::ReportRuns(runs);
-	}
-
-	void ratio(const char* what, const std::string& ours, const std::string& baseline) const
-	{
-		const auto a = seconds_.find(ours);
-		const auto b = seconds_.find(baseline);
-		if (a == seconds_.end() || b == seconds_.end()) {
-			return;
-		}
-		std::printf("%-44s %10.2f us %10.2f us %8.2fx\n", what, a->second * 1e6, b->second * 1e6, a->second / b->second);
-	}
-
-private:
-	std::map<std::string, double> seconds_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
 	benchmark::Initialize(&argc, argv);
-	RatioReporter reporter;
+	bench::RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
-	std::printf("\n%-44s %13s %13s %9s\n", "figure (time a frame / baseline)", "ours", "baseline", "ratio");
+	std::printf("\n%-46s %13s %13s %9s\n", "figure (time a frame / baseline)", "ours", "baseline", "ratio");
 	reporter.ratio("beam, no writes / whole frame", "BM_BeamNoWrites", "BM_WholeFrame");
 	reporter.ratio("beam, 1,024 writes / whole frame", "BM_Beam1024Writes", "BM_WholeFrame");
 	reporter.ratio("beam, 1,024 writes, split pixels / whole", "BM_Beam1024WritesSplitPixels", "BM_WholeFrame");

@@ -18,7 +18,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,7 @@
 #include "palette/rotate.h"
 #include "show/main.h"
 #include "window/reference_scaler.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -397,48 +397,12 @@ void BM_RecordWholeShowApng(benchmark::State& state)
 }
 BENCHMARK(BM_RecordWholeShowApng)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Keeps each benchmark's time a iteration as the console shows it, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-	// With --benchmark_repetitions, the fastest repetition counts: a busy machine only ever
-	// makes a run slower.
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		for (const Run& run : runs) {
-			if (run.error_occurred || !run.aggregate_name.empty()) {
-				continue;
-			}
-			const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-			const std::string name = run.run_name.function_name;
-			const auto known = seconds_.find(name);
-			if (known == seconds_.end() || seconds < known->second) {
-				seconds_[name] = seconds;
-			}
-		}
-		ConsoleReporter::ReportRuns(runs);
-	}
-
-	void ratio(const char* what, const std::string& ours, const std::string& baseline, double per = 1.0) const
-	{
-		const auto a = seconds_.find(ours);
-		const auto b = seconds_.find(baseline);
-		if (a == seconds_.end() || b == seconds_.end()) {
-			return;
-		}
-		std::printf("%-46s %10.3f us %10.3f us %8.2fx\n", what, a->second / per * 1e6, b->second * 1e6,
-			a->second / per / b->second);
-	}
-
-private:
-	std::map<std::string, double> seconds_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
 	benchmark::Initialize(&argc, argv);
-	RatioReporter reporter;
+	bench::RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
 	std::printf("\n%-46s %13s %13s %9s\n", "figure (time a call / baseline)", "ours", "baseline", "ratio");
 	reporter.ratio("rotate by one over 0..254 / memmove", "BM_RotateByOne", "BM_RotateByOneAsMemmove");

@@ -4,8 +4,7 @@
 //   ./build/bench/bench/show_bench
 //
 // "x_real_time" is emulated seconds per CPU second. The show runs in this one process again
-// and again; its work palette keeps the last run's colours, which changes what is shown but
-// not how much work each phase does.
+// and again, each run loading the program afresh.
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +25,8 @@ headless::Options show_options(const char* script)
 	return options;
 }
 
-void whole_show(benchmark::State& state, const char* script, double emulated_seconds)
+void whole_show(benchmark::State& state, const headless::Options& options, double emulated_seconds)
 {
-	const headless::Options options = show_options(script);
 	std::FILE* null = std::fopen("/dev/null", "w");
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(headless::run(options, show::main, null, null));
@@ -41,7 +39,7 @@ void whole_show(benchmark::State& state, const char* script, double emulated_sec
 // 14 emulated seconds: four in the fade-in, four of reverse cycling.
 void BM_WholeShow(benchmark::State& state)
 {
-	whole_show(state, "Enter@1 Space@5 Space@9 x@14", 14.0);
+	whole_show(state, show_options("Enter@1 Space@5 Space@9 x@14"), 14.0);
 }
 BENCHMARK(BM_WholeShow)->Unit(benchmark::kMillisecond);
 
@@ -50,13 +48,7 @@ void BM_WholeShowTraced(benchmark::State& state)
 {
 	headless::Options options = show_options("Enter@1 Space@5 Space@9 x@14");
 	options.trace_path = "/dev/null";
-	std::FILE* null = std::fopen("/dev/null", "w");
-	for (auto _ : state) {
-		benchmark::DoNotOptimize(headless::run(options, show::main, null, null));
-	}
-	std::fclose(null);
-	state.counters["x_real_time"] = benchmark::Counter(14.0 * static_cast<double>(state.iterations()),
-		benchmark::Counter::kIsRate);
+	whole_show(state, options, 14.0);
 }
 BENCHMARK(BM_WholeShowTraced)->Unit(benchmark::kMillisecond);
 
@@ -65,13 +57,7 @@ void BM_WholeShowFrameTiming(benchmark::State& state)
 {
 	headless::Options options = show_options("Enter@1 Space@5 Space@9 x@14");
 	options.machine.dac_timing = machine::DacTiming::Frame;
-	std::FILE* null = std::fopen("/dev/null", "w");
-	for (auto _ : state) {
-		benchmark::DoNotOptimize(headless::run(options, show::main, null, null));
-	}
-	std::fclose(null);
-	state.counters["x_real_time"] = benchmark::Counter(14.0 * static_cast<double>(state.iterations()),
-		benchmark::Counter::kIsRate);
+	whole_show(state, options, 14.0);
 }
 BENCHMARK(BM_WholeShowFrameTiming)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,6 @@
 // Whole runs of the show through the headless runner, each in a process of its own.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <set>
@@ -9,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "png_file.h"
 #include "run_process.h"
 
 namespace {
 
 using testing_support::read_file;
+using testing_support::read_rgb_png;
+using testing_support::RgbImage;
 using testing_support::run_palette_show;
 using testing_support::scratch_directory;
 
@@ -28,32 +30,6 @@ const std::string ClosingText =
 	"Keep an eye out for tutorial IV which will focus on drawing filled polygons\n\n"
 	"Happy coding...... \n\n"
 	"By the palette-show authors - reach them through the project's README ";
-
-struct Image {
-	int width = 0;
-	int height = 0;
-	std::vector<std::uint8_t> rgb; // 3 bytes a pixel
-	std::uint8_t r(int x, int y) const { return rgb[static_cast<std::size_t>((y * width + x) * 3)]; }
-	std::uint8_t g(int x, int y) const { return rgb[static_cast<std::size_t>((y * width + x) * 3 + 1)]; }
-	std::uint8_t b(int x, int y) const { return rgb[static_cast<std::size_t>((y * width + x) * 3 + 2)]; }
-};
-
-Image read_png(const std::string& path)
-{
-	Image image;
-	png_image png{};
-	png.version = PNG_IMAGE_VERSION;
-	if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-		ADD_FAILURE() << "cannot read " << path;
-		return image;
-	}
-	png.format = PNG_FORMAT_RGB;
-	image.width = static_cast<int>(png.width);
-	image.height = static_cast<int>(png.height);
-	image.rgb.resize(PNG_IMAGE_SIZE(png));
-	png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr);
-	return image;
-}
 
 // The trace's events, one line each.
 std::vector<std::string> trace_lines(const std::string& path)
@@ -112,7 +88,7 @@ TEST(HeadlessRun, TheWholeShowRunsBetweenItsTwoTextScreens)
 	EXPECT_EQ(uploads[3], 0) << "the closing screen only waits";
 	EXPECT_EQ(uploads[4], 0);
 
-	const Image intro = read_png(dir + "/intro.png");
+	const RgbImage intro = read_rgb_png(dir + "/intro.png");
 	EXPECT_EQ(intro.width, 720);
 	EXPECT_EQ(intro.height, 400);
 	EXPECT_EQ(intro.r(0, 0), 0);
@@ -120,7 +96,7 @@ TEST(HeadlessRun, TheWholeShowRunsBetweenItsTwoTextScreens)
 	EXPECT_EQ(intro.r(14 * 9 + 4, 4 * 16 + 13), 170);
 	EXPECT_EQ(intro.r(15 * 9 + 4, 4 * 16 + 13), 0);
 
-	const Image bands = read_png(dir + "/bands.png");
+	const RgbImage bands = read_rgb_png(dir + "/bands.png");
 	EXPECT_EQ(bands.width, 320);
 	// The fade-in uploads right after sync, and at this speed an upload outlasts the blanking:
 	// near the top the entries written last show a frame late, so scanline pairs differ.
@@ -133,7 +109,7 @@ TEST(HeadlessRun, TheWholeShowRunsBetweenItsTwoTextScreens)
 	EXPECT_GT(greys.size(), 20u);
 
 	// The closing screen waits on the credit line, after its trailing space.
-	const Image outro = read_png(dir + "/outro.png");
+	const RgbImage outro = read_rgb_png(dir + "/outro.png");
 	EXPECT_EQ(outro.width, 720);
 	const int credit_end = static_cast<int>(ClosingText.size() - ClosingText.rfind('\n') - 1);
 	EXPECT_EQ(outro.r(credit_end * 9 + 4, 6 * 16 + 14), 170);
@@ -263,7 +239,7 @@ TEST(HeadlessRun, AScreenshotThatCannotBeTakenIsReportedAndTheShowStillEnds)
 }
 
 // FNV-1a of the decoded pixels: the picture and its colours, whatever the PNG encoder did.
-std::uint64_t picture_hash(const Image& image)
+std::uint64_t picture_hash(const RgbImage& image)
 {
 	std::uint64_t hash = 14695981039346656037ull;
 	for (const std::uint8_t byte : image.rgb) {
@@ -288,7 +264,7 @@ std::string fixed_run_hashes(const char* timing)
 	EXPECT_EQ(run.status, 'x') << run.err;
 	std::ostringstream got;
 	for (const char* t : times) {
-		const Image image = read_png(dir + "/" + t + ".png");
+		const RgbImage image = read_rgb_png(dir + "/" + t + ".png");
 		char line[64];
 		std::snprintf(line, sizeof line, "%s %dx%d %016llx\n", t, image.width, image.height,
 			static_cast<unsigned long long>(picture_hash(image)));

@@ -1,7 +1,6 @@
 // The palettogram: its columns against the trace of the same run, long runs, and going back.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdio>
@@ -12,41 +11,21 @@
 #include "frontends/common/palettogram.h"
 #include "machine/bios/video.h"
 #include "machine/clock.h"
+#include "png_file.h"
 #include "run_process.h"
 
 namespace {
 
 using frontends::Palettogram;
 using testing_support::read_file;
+using testing_support::read_rgb_png;
+using testing_support::RgbImage;
 using testing_support::run_palette_show;
 using testing_support::scratch_directory;
 
-struct Image {
-	int width = 0;
-	int height = 0;
-	std::vector<std::uint8_t> rgb;
-	machine::Rgb at(int x, int y) const
-	{
-		const auto i = static_cast<std::size_t>((y * width + x) * 3);
-		return {rgb[i], rgb[i + 1], rgb[i + 2]};
-	}
-};
-
-Image read_png(const std::string& path)
+machine::Rgb colour_at(const RgbImage& image, int x, int y)
 {
-	Image image;
-	png_image png{};
-	png.version = PNG_IMAGE_VERSION;
-	if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-		ADD_FAILURE() << "cannot read " << path;
-		return image;
-	}
-	png.format = PNG_FORMAT_RGB;
-	image.width = static_cast<int>(png.width);
-	image.height = static_cast<int>(png.height);
-	image.rgb.resize(PNG_IMAGE_SIZE(png));
-	png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr);
-	return image;
+	return {image.r(x, y), image.g(x, y), image.b(x, y)};
 }
 
 // The number after "key": in a trace line.
@@ -141,7 +120,7 @@ TEST(Palettogram, EveryColumnIsItsFramesPaletteInTheTrace)
 			"Enter@1 Space@4 Space@7 x@12", "--trace", dir + "/trace.jsonl", "--palettogram", dir + "/p.png"});
 		ASSERT_EQ(run.status, 'x') << run.err;
 		const auto palettes = palettes_from_trace(dir + "/trace.jsonl", timing == std::string("beam"));
-		const Image image = read_png(dir + "/p.png");
+		const RgbImage image = read_rgb_png(dir + "/p.png");
 		ASSERT_GT(palettes.size(), 800u);
 		ASSERT_GE(image.width, Palettogram::x_of_column(palettes.size() - 1));
 		ASSERT_GE(image.height, Palettogram::y_of_register(255));
@@ -153,7 +132,7 @@ TEST(Palettogram, EveryColumnIsItsFramesPaletteInTheTrace)
 			++checked;
 			for (int r = 0; r < 256; ++r) {
 				const machine::Rgb want = (*palettes[n])[static_cast<std::size_t>(r)];
-				const machine::Rgb got = image.at(Palettogram::x_of_column(n), Palettogram::y_of_register(r));
+				const machine::Rgb got = colour_at(image, Palettogram::x_of_column(n), Palettogram::y_of_register(r));
 				if (!(got == want)) {
 					FAIL() << "frame " << n << " register " << r << ": " << int{got.red} << "," << int{got.green} << ","
 						   << int{got.blue} << ", the trace's " << int{want.red} << "," << int{want.green} << ","
@@ -164,7 +143,7 @@ TEST(Palettogram, EveryColumnIsItsFramesPaletteInTheTrace)
 		// Only the frames of the mode sets to 13h and back are left out.
 		EXPECT_EQ(checked + 2, palettes.size());
 		// Right of the last column, nothing of the registers.
-		const machine::Rgb beyond = image.at(Palettogram::x_of_column(palettes.size()), Palettogram::y_of_register(128));
+		const machine::Rgb beyond = colour_at(image, Palettogram::x_of_column(palettes.size()), Palettogram::y_of_register(128));
 		EXPECT_EQ(beyond, (machine::Rgb{0x20, 0x20, 0x20}));
 	}
 }

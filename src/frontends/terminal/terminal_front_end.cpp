@@ -1,7 +1,6 @@
 #include "frontends/terminal/terminal_front_end.h"
 
-#include <csignal>
-
+#include "frontends/common/end_signals.h"
 #include "machine/exit_status.h"
 #include "machine/machine.h"
 
@@ -15,20 +14,6 @@ constexpr std::uint16_t CtrlZ = 0x2C1A;
 // The pacer starts afresh only after a stall longer than this; a terminal that is slow for a
 // while is caught up with by skipping frames.
 constexpr std::int64_t MaxLagNs = 500'000'000;
-
-const char* signal_name(int signal)
-{
-	switch (signal) {
-	case SIGINT:
-		return "SIGINT";
-	case SIGTERM:
-		return "SIGTERM";
-	case SIGHUP:
-		return "SIGHUP";
-	default:
-		return "a signal";
-	}
-}
 
 } // namespace
 
@@ -80,7 +65,7 @@ bool TerminalFrontEnd::handle_signals(machine::Machine& machine)
 		return false;
 	}
 	if (const int signal = session_.end_signal(); signal != 0) {
-		machine.stop(exit_status::of_signal(signal), std::string("ended by ") + signal_name(signal));
+		machine.stop(exit_status::of_signal(signal), std::string("ended by ") + frontends::signal_name(signal));
 		ending_ = true;
 		return false;
 	}
