@@ -25,6 +25,9 @@ std::optional<machine::RunResult> Timeline::run(machine::FrontEnd& front_end)
 			forward.emplace(front_end, *target_);
 		}
 		machine.set_front_end(forward ? static_cast<machine::FrontEnd*>(&*forward) : &front_end);
+		if (on_power_on_) {
+			on_power_on_(machine);
+		}
 		if (first) {
 			if (!session_.start(machine)) {
 				return std::nullopt;

@@ -7,9 +7,11 @@
 // scripted ones stay, at their times), so the saved keys hold the run as actually watched.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "frontends/common/session.h"
 #include "machine/machine.h"
@@ -24,6 +26,10 @@ public:
 	// the front end goes to another frame, until a run ends without being sent elsewhere.
 	// Nothing when the session could not start (its reason printed).
 	std::optional<machine::RunResult> run(machine::FrontEnd& front_end);
+
+	// Called with every machine the timeline makes, before the program starts on it: what
+	// watches a run (observers) watches each re-run from power-on too.
+	void on_power_on(std::function<void(machine::Machine&)> hook) { on_power_on_ = std::move(hook); }
 
 	// The machine of the last run, for the session's finish.
 	machine::Machine& machine() { return *machine_; }
@@ -50,6 +56,7 @@ private:
 	Session& session_;
 	machine::ProgramEntry program_;
 	std::unique_ptr<machine::Machine> machine_;
+	std::function<void(machine::Machine&)> on_power_on_;
 	std::optional<std::uint64_t> target_;
 	std::optional<std::uint64_t> arrived_;
 	std::uint64_t furthest_ = 0;
