@@ -97,8 +97,10 @@ constexpr SectionNote Notes[] = {
 		"  screenshot, Shift+Print Screen starts and stops a recording (to --record FILE,\n"
 		"  then numbered names beside it; without it palette-show-NNNN.gif in\n"
 		"  --screenshot-dir), Pause pauses the PC until the next key (as a PC's BIOS does),\n"
-		"  Scroll Lock runs it four times as fast until pressed again; all of them work\n"
-		"  while paused too.\n"},
+		"  Scroll Lock runs it four times as fast until pressed again, F12 shows and hides\n"
+		"  the inspector; all of them work while paused too. While paused, Left and Right\n"
+		"  step a frame back and forward, Shift+Left and Shift+Right a second, Home goes\n"
+		"  to the start of the phase on screen (none of them reaches the PC).\n"},
 	{Run,
 		"  In the window and the terminal the keyboard works as well as the script.\n"},
 };
@@ -179,6 +181,14 @@ const Option Table[] = {
 	{Window, "--fullscreen", "", "start in desktop fullscreen", ToWindow,
 		[](Options& o, std::string_view) {
 			o.window.fullscreen = true;
+			return std::string();
+		}},
+	{Window, "--inspect", "",
+		"start with the inspector shown: the 256 DAC registers as\n"
+		"they colour the frame, and what the mouse points at",
+		ToWindow,
+		[](Options& o, std::string_view) {
+			o.window.inspect = true;
 			return std::string();
 		}},
 	{Window, "--screenshot-dir", "DIR", "where the screenshot key saves pictures (default: here)", ToWindow,

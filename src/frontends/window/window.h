@@ -12,6 +12,7 @@ struct Options {
 	bool square_pixels = false; // show the VGA's pixels square instead of filling 4:3
 	int scale = 0;              // a fixed scale of the monitor size; 0 fits the window
 	bool fullscreen = false;
+	bool inspect = false; // start with the inspector shown
 	std::string screenshot_directory = ".";
 };
 
