@@ -1,0 +1,65 @@
+#pragma once
+// The window's inspector: whether it is shown, the frame it inspects (kept, so that the mouse
+// can point at it while the next one is awaited or the run is paused), what the mouse points
+// at, and the panel drawn from them. The window hands it every frame and the mouse's place in
+// the picture or in the panel; it draws the panel beside the picture and marks the picture.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/common/frame_copy.h"
+#include "frontends/common/inspector.h"
+#include "frontends/window/inspector_panel.h"
+
+namespace window {
+
+class InspectorView {
+public:
+	explicit InspectorView(bool shown) : shown_(shown) {}
+
+	bool shown() const { return shown_; }
+	void toggle();
+
+	// Watches the machine's DAC writes, for the registers written since the frame before.
+	frontends::WriteWatch& watch() { return watch_; }
+
+	// Every frame handed to the window, with where the run is ("frame 312  4.457 s").
+	void frame(const machine::Frame& frame, std::string position);
+	// Where the run is changed without a new frame (a pause began or ended).
+	void set_position(std::string position);
+
+	// The mouse: on pixel x, y of the mode's picture (320 x 200, or text dots 720 x 400), on
+	// pixel x, y of the panel, or on neither.
+	void point_at_picture(int x, int y);
+	void point_at_panel(int x, int y);
+	void point_away();
+
+	// Whether the panel has changed since it was last drawn.
+	bool changed() const { return changed_; }
+	// The panel, PanelWidth x PanelHeight pixels of 0xFFRRGGBB, drawn again if it changed.
+	const std::vector<std::uint32_t>& panel();
+
+	// The register whose pixels the picture marks (one pointed at in the grid), while shown.
+	std::optional<std::uint8_t> marked_in_picture() const;
+	// Those pixels, 1 where the picture shows the marked register, at the mode's size.
+	const std::vector<std::uint8_t>& marked_pixels();
+
+private:
+	void refresh_pointed();
+
+	bool shown_;
+	frontends::WriteWatch watch_;
+	std::optional<frontends::FrameCopy> kept_;
+	frontends::Inspection inspection_;
+	std::string position_;
+	std::optional<std::pair<int, int>> pointer_in_picture_;
+	PanelView view_;
+	std::vector<std::uint32_t> panel_ = std::vector<std::uint32_t>(PanelWidth * PanelHeight);
+	bool changed_ = true;
+	std::vector<std::uint8_t> marked_pixels_;
+	std::optional<std::uint8_t> marked_for_;
+};
+
+} // namespace window
