@@ -71,20 +71,18 @@ void Encoder::start_writer(const std::vector<machine::Rgb>& palette)
 {
 	writing_.palette = palette;
 	writer_ = make_picture_writer(format_, sink_, writing_);
-	if (format_ == Format::Gif) {
-		gif_ = static_cast<GifWriter*>(writer_.get());
-	}
 }
 
 bool Encoder::ready(const StoredPicture& picture, const Clip::State& state) const
 {
-	return state.closed || gif_ == nullptr || gif_->settled(taken_ + picture.frames, state.frames);
+	// Until an APNG's writer starts, its pictures wait in the spool whatever the clip's length.
+	return state.closed || writer_ == nullptr || writer_->settled(taken_ + picture.frames, state.frames);
 }
 
 void Encoder::set_length(std::uint64_t total_frames)
 {
-	if (gif_ != nullptr) {
-		gif_->set_length(total_frames);
+	if (writer_ != nullptr) {
+		writer_->set_length(total_frames);
 	}
 }
 

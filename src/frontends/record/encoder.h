@@ -20,7 +20,6 @@
 #include "frontends/record/apng_writer.h"
 #include "frontends/record/clip.h"
 #include "frontends/record/file_sink.h"
-#include "frontends/record/gif_writer.h"
 #include "frontends/record/settings.h"
 #include "frontends/record/spool.h"
 #include "frontends/record/writers.h"
@@ -51,7 +50,7 @@ public:
 	int width() const { return width_; }
 	int height() const { return height_; }
 	// GIF frames that showed more than 256 colours, written with the nearest of 256.
-	std::uint64_t inexact_frames() const { return gif_ != nullptr ? gif_->inexact_frames() : 0; }
+	std::uint64_t inexact_frames() const { return writer_ != nullptr ? writer_->inexact_frames() : 0; }
 
 private:
 	void start_writer(const std::vector<machine::Rgb>& palette);
@@ -67,7 +66,6 @@ private:
 	WriterSettings writing_;
 	Playback playback_;
 	std::unique_ptr<PictureWriter> writer_;
-	GifWriter* gif_ = nullptr;
 	// An APNG's pictures until its colours are known, or to the end when it is written in place.
 	bool deciding_ = false;
 	ShownColours colours_;

@@ -36,16 +36,16 @@ public:
 
 	// Whether a picture that ends end VGA frames into the clip is written the same whatever the
 	// clip's length, now that it has known_frames.
-	bool settled(std::uint64_t end, std::uint64_t known_frames) const;
+	bool settled(std::uint64_t end, std::uint64_t known_frames) const override;
 	// The clip is total_frames long, which lays out its last slot: before the pictures not
 	// yet settled.
-	void set_length(std::uint64_t total_frames);
+	void set_length(std::uint64_t total_frames) override;
 
 	void add(const Picture& picture) override;
 	void finish() override;
 
 	// GIF frames that showed more than 256 colours, written with the nearest of 256.
-	std::uint64_t inexact_frames() const { return inexact_frames_; }
+	std::uint64_t inexact_frames() const override { return inexact_frames_; }
 
 private:
 	std::uint64_t boundary(std::uint64_t slot) const;

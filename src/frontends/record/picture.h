@@ -34,6 +34,15 @@ public:
 	// After the last picture.
 	virtual void finish() = 0;
 
+	// Whether a picture that ends end VGA frames into the clip is written the same whatever
+	// the clip's length, now that it has known_frames. A format that lays out nothing by the
+	// clip's length takes every picture at once.
+	virtual bool settled(std::uint64_t /*end*/, std::uint64_t /*known_frames*/) const { return true; }
+	// The clip is total_frames long: before the pictures not yet settled.
+	virtual void set_length(std::uint64_t /*total_frames*/) {}
+	// Frames that showed more colours than the format holds, written with the nearest it has.
+	virtual std::uint64_t inexact_frames() const { return 0; }
+
 	// Empty while the encoding goes well, else what failed, in a few words.
 	const std::string& error() const { return error_; }
 
