@@ -20,7 +20,6 @@ enum Applies : unsigned {
 	ToHeadless = 1,
 	ToWindow = 2,
 	ToTerminal = 4,
-	ToRecorders = ToHeadless | ToWindow,
 	ToLive = ToWindow | ToTerminal,
 	ToEvery = ToHeadless | ToWindow | ToTerminal,
 	ToNone = 0, // --help, --version and the front-end choices themselves
@@ -79,7 +78,7 @@ std::string set_record_time(std::string_view name, machine::Ticks& into, std::st
 constexpr std::string_view FrontEnd = "Front end (without one of these: the window when there is a display):";
 constexpr std::string_view Terminal = "Terminal:";
 constexpr std::string_view Window = "Window:";
-constexpr std::string_view Recording = "Recording (headless runs and the window):";
+constexpr std::string_view Recording = "Recording (every front end):";
 constexpr std::string_view Run = "Keys and files (every front end):";
 constexpr std::string_view Pc = "Emulated PC:";
 constexpr std::string_view General = "";
@@ -193,7 +192,7 @@ const Option Table[] = {
 		}},
 	{Window, "--screenshot-dir", "DIR", "where the screenshot key saves pictures (default: here)", ToWindow,
 		[](Options& o, std::string_view v) {
-			o.window.screenshot_directory = std::string(v);
+			o.run.screenshot_directory = std::string(v);
 			return std::string();
 		}},
 
@@ -202,7 +201,7 @@ const Option Table[] = {
 		"(exact colours, 50 frames a second), .apng or .png\n"
 		"(lossless, every frame at 70.086 Hz), .y4m (raw video,\n"
 		"also for a pipe or device such as /dev/stdout)",
-		ToRecorders,
+		ToEvery,
 		[](Options& o, std::string_view v) {
 			if (!record::format_of(v)) {
 				return "--record " + frontends::escaped(v)
@@ -211,14 +210,14 @@ const Option Table[] = {
 			o.run.record.path = std::string(v);
 			return std::string();
 		}},
-	{Recording, "--record-from", "SECONDS", "start with the frame on screen at this emulated time", ToRecorders,
+	{Recording, "--record-from", "SECONDS", "start with the frame on screen at this emulated time", ToEvery,
 		[](Options& o, std::string_view v) { return set_record_time("--record-from", o.run.record.from, v); }},
-	{Recording, "--record-to", "SECONDS", "end with the last frame shown before this emulated time", ToRecorders,
+	{Recording, "--record-to", "SECONDS", "end with the last frame shown before this emulated time", ToEvery,
 		[](Options& o, std::string_view v) { return set_record_time("--record-to", o.run.record.to, v); }},
 	{Recording, "--record-scale", "N",
 		"N times the 4:3 monitor size (320x240, text 720x540) with\n"
 		"square pixels, instead of 320x200 (640x400 from text)",
-		ToRecorders,
+		ToEvery,
 		[](Options& o, std::string_view v) {
 			const auto scale = digit(v);
 			if (!scale) {
@@ -227,7 +226,7 @@ const Option Table[] = {
 			o.run.record.scale = *scale;
 			return std::string();
 		}},
-	{Recording, "--gif-fps", "N", "GIF frames a second: 50 (default), 25, 20, 10, 5, 4, 2 or 1", ToRecorders,
+	{Recording, "--gif-fps", "N", "GIF frames a second: 50 (default), 25, 20, 10, 5, 4, 2 or 1", ToEvery,
 		[](Options& o, std::string_view v) {
 			// A GIF frame lasts whole hundredths of a second, at least two.
 			int fps = 0;

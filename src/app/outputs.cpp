@@ -10,8 +10,8 @@ std::vector<frontends::NamedOutput> outputs(const Options& options)
 	// The folder the window's screenshot key writes into, when one was named and the window
 	// may be the front end.
 	const bool window = options.front_end == FrontEndChoice::Window || options.front_end == FrontEndChoice::Automatic;
-	if (window && options.window.screenshot_directory != ".") {
-		named.push_back({"--screenshot-dir " + options.window.screenshot_directory, options.window.screenshot_directory,
+	if (window && options.run.screenshot_directory != ".") {
+		named.push_back({"--screenshot-dir " + options.run.screenshot_directory, options.run.screenshot_directory,
 			true});
 	}
 	return named;

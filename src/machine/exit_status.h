@@ -17,10 +17,4 @@ constexpr int HungUp = 129;     // SIGHUP: the terminal or session went away
 constexpr int Break = 130;      // Ctrl-C or Ctrl-Break seen by DOS, or SIGINT
 constexpr int Terminated = 143; // SIGTERM
 
-// 128 plus the signal's number, for SIGHUP, SIGINT and SIGTERM.
-constexpr int of_signal(int signal)
-{
-	return 128 + signal;
-}
-
 } // namespace exit_status

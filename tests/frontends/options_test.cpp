@@ -109,8 +109,6 @@ TEST(Options, FrontEndsAndWhatAppliesToThemAreCheckedBeforeAnythingRuns)
 		{{"--headless", "--headless", "--window"}, "--headless and --window name two front ends: give one"},
 		{{"--headless", "--scale", "2"}, "--scale does not apply to --headless: it works with --window"},
 		{{"--window", "--colors", "256"}, "--colors does not apply to --window: it works with --terminal"},
-		{{"--terminal", "--record", "a.gif"},
-			"--record does not apply to --terminal: it works with --headless or --window"},
 		{{"--save-keys", "k.txt", "--headless"},
 			"--save-keys does not apply to --headless: it works with --window or --terminal"},
 	};
@@ -127,7 +125,7 @@ TEST(Options, FrontEndsAndWhatAppliesToThemAreCheckedBeforeAnythingRuns)
 	// What every front end can do is accepted by each.
 	for (const char* front_end : {"--headless", "--window", "--terminal"}) {
 		EXPECT_EQ(parse({front_end, "--keys", "x@1", "--trace", "t", "--screenshot", "1:s.png", "--dump-vram", "v",
-						  "--max-seconds", "9", "--io-us", "4"})
+						  			 "--max-seconds", "9", "--io-us", "4", "--record", "r.gif", "--record-to", "5"})
 					  .error,
 			"")
 			<< front_end;

@@ -11,6 +11,19 @@ namespace frontends {
 
 namespace {
 
+static_assert(exit_status::Break == 128 + SIGINT && exit_status::Terminated == 128 + SIGTERM
+	&& exit_status::HungUp == 128 + SIGHUP);
+
+const EndSignal* find(int signal)
+{
+	for (const EndSignal& end : EndSignals) {
+		if (end.signal == signal) {
+			return &end;
+		}
+	}
+	return nullptr;
+}
+
 volatile std::sig_atomic_t seen = 0;
 volatile std::sig_atomic_t at_once = 0;
 
@@ -18,7 +31,7 @@ void on_end_signal(int signal)
 {
 	if (at_once != 0 || seen != 0) {
 		remove_temporaries();
-		::_exit(exit_status::of_signal(signal));
+		::_exit(status_of_signal(signal));
 	}
 	seen = signal;
 }
@@ -33,7 +46,8 @@ void catch_end_signals()
 	action.sa_handler = on_end_signal;
 	sigemptyset(&action.sa_mask);
 	action.sa_flags = SA_RESTART;
-	for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+	for (const EndSignal& end : EndSignals) {
+		const int signal = end.signal;
 		struct sigaction previous {};
 		::sigaction(signal, nullptr, &previous);
 		// A hang-up ignored from the start (nohup) stays ignored: the run is meant to outlive it.
@@ -56,16 +70,14 @@ void end_at_once_on_signal()
 
 const char* signal_name(int signal)
 {
-	switch (signal) {
-	case SIGINT:
-		return "SIGINT";
-	case SIGTERM:
-		return "SIGTERM";
-	case SIGHUP:
-		return "SIGHUP";
-	default:
-		return "a signal";
-	}
+	const EndSignal* end = find(signal);
+	return end != nullptr ? end->name : "a signal";
+}
+
+int status_of_signal(int signal)
+{
+	const EndSignal* end = find(signal);
+	return end != nullptr ? end->status : 128 + signal;
 }
 
 } // namespace frontends

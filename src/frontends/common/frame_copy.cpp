@@ -5,10 +5,18 @@
 namespace frontends {
 
 FrameCopy::FrameCopy(const machine::Frame& frame)
-	: frame_(frame), changes_(frame.changes.begin(), frame.changes.end())
 {
+	assign(frame);
+}
+
+void FrameCopy::assign(const machine::Frame& frame)
+{
+	frame_ = frame;
+	changes_.assign(frame.changes.begin(), frame.changes.end());
 	if (frame.pixels != nullptr) {
 		pixels_.assign(frame.pixels, frame.pixels + machine::GraphicsWidth * machine::GraphicsHeight);
+	} else {
+		pixels_.clear();
 	}
 	if (frame.cells != nullptr) {
 		cells_ = *frame.cells;

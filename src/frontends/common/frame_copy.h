@@ -17,6 +17,8 @@ public:
 	explicit FrameCopy(const machine::Frame& frame);
 	FrameCopy(const FrameCopy& other);
 	FrameCopy& operator=(const FrameCopy& other);
+	// Keeps frame instead, in the storage it has.
+	void assign(const machine::Frame& frame);
 
 	// The frame, its pointers to this copy's data.
 	const machine::Frame& frame() const { return frame_; }

@@ -37,6 +37,8 @@ struct RunSettings {
 	std::string save_keys_path;
 	// Where to write the picture of the whole run's palette at the end; empty: nowhere.
 	std::string palettogram_path;
+	// Where the screenshot key's pictures go, and the recording key's without --record.
+	std::string screenshot_directory = ".";
 };
 
 } // namespace frontends

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontends/common/end_signals.h"
 #include "frontends/common/escaped.h"
 #include "frontends/common/file_output.h"
+#include "frontends/common/numbered_screenshot.h"
 #include "frontends/common/png_image.h"
 #include "frontends/common/seconds.h"
 #include "frontends/common/seek.h"
@@ -43,8 +45,18 @@ private:
 	bool kept_ = false;
 };
 
-Session::Session(const RunSettings& settings, std::FILE* err)
-	: settings_(settings), err_(err), shots_(settings.screenshots)
+Session::Session(const RunSettings& settings, std::FILE* err, Kind kind)
+	: settings_(settings), err_(err), kind_(kind),
+	  recordings_(settings.record, settings.screenshot_directory,
+		  kind == Kind::Live ? Recordings::Mode::Live : Recordings::Mode::Headless, err,
+		  [this](const std::string& message, bool failed) {
+			  if (failed) {
+				  fail(message);
+			  } else {
+				  say(message);
+			  }
+		  }),
+	  shots_(settings.screenshots)
 {
 	std::stable_sort(
 		shots_.begin(), shots_.end(), [](const Screenshot& a, const Screenshot& b) { return a.at < b.at; });
@@ -76,7 +88,8 @@ bool Session::start(machine::Machine& machine)
 	for (const ScriptedKey& key : settings_.keys) {
 		key_log_.type_at(machine, key.key, key.at);
 	}
-	return true;
+	// A live run goes on without it: the front end shows that the recording failed.
+	return recordings_.start_given() || kind_ == Kind::Live;
 }
 
 void Session::restart(machine::Machine& machine)
@@ -98,6 +111,11 @@ bool Session::past_time_limit(const machine::Machine& machine) const
 
 void Session::frame(machine::Machine& machine, const machine::Frame& frame)
 {
+	recordings_.frame(frame);
+	if (kind_ == Kind::Live) {
+		shown_.assign(frame);
+		has_shown_ = true;
+	}
 	if (palettogram_) {
 		palettogram_->frame(frame);
 	}
@@ -114,6 +132,55 @@ void Session::frame(machine::Machine& machine, const machine::Frame& frame)
 		machine.stop(exit_status::NoMoreKeys,
 			"the run passed --max-seconds " + format_seconds(*settings_.max_time) + " with no keys left to type");
 	}
+}
+
+void Session::command(machine::Machine& machine, HostCommand command)
+{
+	if (controls_.apply(command)) {
+		return;
+	}
+	switch (command) {
+	case HostCommand::Screenshot:
+		if (has_shown_) {
+			say(write_screenshot(settings_.screenshot_directory, shown_.frame()));
+		}
+		break;
+	case HostCommand::Record:
+		recordings_.toggle();
+		break;
+	case HostCommand::Quit:
+		machine.stop(exit_status::Break, "");
+		break;
+	case HostCommand::Pause:
+	case HostCommand::Resume:
+	case HostCommand::FastForward:
+		break;
+	}
+}
+
+HostState Session::host_state() const
+{
+	return {controls_.paused(), controls_.speed(), recordings_.recording(), recordings_.failed()};
+}
+
+bool Session::stop_if_signalled(machine::Machine& machine)
+{
+	const int signal = end_signal();
+	if (signal == 0) {
+		return false;
+	}
+	stop_by_signal(machine, signal);
+	return true;
+}
+
+void Session::stop_by_signal(machine::Machine& machine, int signal)
+{
+	machine.stop(status_of_signal(signal), std::string("ended by ") + signal_name(signal));
+}
+
+void Session::stop_gone(machine::Machine& machine, const std::string& what)
+{
+	machine.stop(exit_status::HungUp, what);
 }
 
 void Session::fail(const std::string& message)
@@ -155,8 +222,16 @@ void Session::report_end(const machine::RunResult& result)
 	}
 }
 
+void Session::write_recordings(machine::Ticks end, bool on_this_thread)
+{
+	// Only files are left to write: a signal now ends that at once, temporaries removed.
+	end_at_once_on_signal();
+	recordings_.finish(end, on_this_thread);
+}
+
 int Session::finish(machine::Machine& machine, const machine::RunResult& result)
 {
+	write_recordings(result.time);
 	if (trace_file_.is_open()) {
 		trace_->flush();
 		if (const std::string error = trace_file_.commit(); !error.empty()) {
@@ -203,6 +278,7 @@ void Session::write_palettogram()
 
 void Session::abandon()
 {
+	recordings_.drop();
 	trace_file_.discard();
 }
 

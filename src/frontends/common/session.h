@@ -1,9 +1,11 @@
 #pragma once
 // The part of a run every front end shares: it types the scripted keys, writes the trace,
-// the screenshots asked for by time, the frame buffer and the palettogram, ends a run past its time limit,
-// keeps the keys pressed, and turns the way the run ended into the process's exit status.
-// A front end presents frames and reports key presses; it calls the session from its frame
-// callback and hands it the run's result at the end.
+// the screenshots asked for by time, the frame buffer, the recordings and the palettogram,
+// ends a run past its time limit or when a signal asks, keeps the keys pressed, carries out
+// the host's commands (pause, fast forward, screenshot, recording, quit), and turns the way
+// the run ended into the process's exit status. A front end presents frames, reports key
+// presses and host commands, shows the host's state and paces; it calls the session from
+// its frame callback and hands it the run's result at the end.
 
 #include <cstdio>
 #include <memory>
@@ -11,9 +13,12 @@
 #include <vector>
 
 #include "frontends/common/file_output.h"
+#include "frontends/common/frame_copy.h"
+#include "frontends/common/host_controls.h"
 #include "frontends/common/key_log.h"
 #include "frontends/common/output_check.h"
 #include "frontends/common/palettogram.h"
+#include "frontends/common/recordings.h"
 #include "frontends/common/run_settings.h"
 #include "frontends/common/trace_writer.h"
 #include "machine/machine.h"
@@ -22,14 +27,20 @@ namespace frontends {
 
 class Session {
 public:
+	enum class Kind {
+		Headless, // no person: the recording is encoded as the frames come
+		Live,     // a person watches: host commands, recordings encoded in the background
+	};
+
 	// Messages go to err, one line each, starting "palette-show: ".
-	Session(const RunSettings& settings, std::FILE* err);
+	Session(const RunSettings& settings, std::FILE* err, Kind kind = Kind::Headless);
 	~Session();
 	Session(const Session&) = delete;
 	Session& operator=(const Session&) = delete;
 
 	// Attaches the session to machine before the run: opens the trace, types the scripted
-	// keys. False, with the reason printed, when an output cannot be written.
+	// keys, starts --record's recording. False, with the reason printed, when an output cannot
+	// be written (a live run goes on without a recording that cannot be made, saying so).
 	bool start(machine::Machine& machine);
 
 	// Attaches the session to the machine of a re-run from power-on (the run went back): types
@@ -37,8 +48,26 @@ public:
 	// went back, and says so.
 	void restart(machine::Machine& machine);
 
-	// From the front end's frame callback: the screenshots due and the time limit.
+	// From the front end's frame callback: the recording, the screenshots due and the time
+	// limit.
 	void frame(machine::Machine& machine, const machine::Frame& frame);
+
+	// A host command, from a front end's keys. A screenshot is of the last frame handed to
+	// frame, the one on screen.
+	void command(machine::Machine& machine, HostCommand command);
+	// What the front end shows of the host; it changes with commands and as recordings end.
+	HostState host_state() const;
+	bool paused() const { return controls_.paused(); }
+	int speed() const { return controls_.speed(); }
+
+	// Ends the run when an end signal (SIGINT, SIGTERM, SIGHUP) came, with its status. True
+	// when the run is ending that way.
+	bool stop_if_signalled(machine::Machine& machine);
+	// Ends the run for the end signal given, with its status.
+	void stop_by_signal(machine::Machine& machine, int signal);
+	// What shows the run went away (the terminal, the display): the run ends as after a
+	// hang-up.
+	void stop_gone(machine::Machine& machine, const std::string& what);
 
 	// Whether a run with no keys queued past the time limit is over.
 	bool past_time_limit(const machine::Machine& machine) const;
@@ -62,11 +91,17 @@ public:
 	// soon for.
 	void report_end(const machine::RunResult& result);
 
-	// Then the trace, the frame buffer, the palettogram and the saved keys; the process's
-	// exit status for result.
+	// The recordings: the one going on is written, and those being written waited for.
+	// on_this_thread: no thread may start any more (the process ends right after). finish
+	// does it too.
+	void write_recordings(machine::Ticks end, bool on_this_thread = false);
+
+	// Then the recordings, the trace, the frame buffer, the palettogram and the saved keys;
+	// the process's exit status for result.
 	int finish(machine::Machine& machine, const machine::RunResult& result);
 
-	// Instead of finish, for a run cut short: the trace begun is dropped, nothing more written.
+	// Instead of finish, for a run cut short: the trace and the recording begun are dropped,
+	// nothing more written.
 	void abandon();
 
 	const RunSettings& settings() const { return settings_; }
@@ -78,6 +113,12 @@ private:
 
 	const RunSettings& settings_;
 	std::FILE* err_;
+	Kind kind_;
+	HostControls controls_;
+	Recordings recordings_;
+	// The last frame handed over, for the screenshot key.
+	FrameCopy shown_;
+	bool has_shown_ = false;
 	std::vector<Screenshot> shots_;
 	std::size_t next_shot_ = 0;
 	OutputFile trace_file_;

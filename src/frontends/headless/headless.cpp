@@ -2,14 +2,9 @@
 
 #include <unistd.h>
 
-#include <optional>
-
 #include "frontends/common/end_signals.h"
-#include "frontends/common/escaped.h"
 #include "frontends/common/output_check.h"
-#include "frontends/common/seconds.h"
 #include "frontends/common/session.h"
-#include "frontends/record/progress.h"
 #include "machine/exit_status.h"
 
 namespace headless {
@@ -31,16 +26,8 @@ public:
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override
 	{
-		if (const int signal = frontends::end_signal(); signal != 0) {
-			machine.stop(exit_status::of_signal(signal), std::string("ended by ") + frontends::signal_name(signal));
+		if (session_.stop_if_signalled(machine)) {
 			return;
-		}
-		if (recorder_) {
-			recorder_->frame(frame);
-			if (progress_->due() && !recorder_->complete(frame.time)) {
-				progress_->update("recording " + frontends::escaped(settings_.record.path) + ": " + frontends::format_seconds(frame.time)
-					+ " s of the run");
-			}
 		}
 		session_.frame(machine, frame);
 	}
@@ -58,54 +45,11 @@ public:
 		return !blocking && machine.now() <= settings_.max_time.value_or(frontends::DefaultMaxTime);
 	}
 
-	// Starts the recording --record asks for; false when its file cannot be written.
-	bool start_recording()
-	{
-		recorder_.emplace(settings_.record);
-		progress_.emplace(session_.err(), ::isatty(::fileno(session_.err())) != 0);
-		if (const std::string error = recorder_->open(); !error.empty()) {
-			session_.fail(error);
-			recorder_.reset();
-			return false;
-		}
-		return true;
-	}
-
-	// What was being recorded is dropped.
-	void drop_recording() { recorder_.reset(); }
-
-	// Encodes what was recorded and writes the file.
-	void finish_recording(machine::Ticks end)
-	{
-		if (!recorder_) {
-			return;
-		}
-		const std::string path = frontends::escaped(settings_.record.path);
-		if (recorder_->clip().empty()) {
-			session_.fail("nothing recorded to " + path + ": the run ended at " + frontends::format_seconds(end)
-				+ " s, before --record-from " + frontends::format_seconds(settings_.record.from) + " s");
-			return;
-		}
-		const std::string error = recorder_->finish([&](std::uint64_t done, std::uint64_t total) {
-			if (progress_->due()) {
-				progress_->update("writing " + path + ": " + std::to_string(done * 100 / total) + "%");
-			}
-		});
-		progress_->finish(error.empty() ? "writing " + path + ": 100%" : "");
-		if (!error.empty()) {
-			session_.fail(error);
-		} else {
-			session_.say(recorder_->summary());
-		}
-	}
-
 private:
 	frontends::Session& session_;
 	const frontends::RunSettings& settings_;
 	std::FILE* out_;
 	bool console_to_out_ = true;
-	std::optional<record::Recorder> recorder_;
-	std::optional<record::Progress> progress_;
 };
 
 } // namespace
@@ -124,9 +68,6 @@ int run(const Options& options, const machine::ProgramEntry& program, std::FILE*
 	if (!session.start(machine)) {
 		return exit_status::HostFailure;
 	}
-	if (!settings.record.path.empty() && !front_end.start_recording()) {
-		return exit_status::HostFailure;
-	}
 	const machine::RunResult result = machine.run(program);
 	session.report_end(result);
 	// What is left is writing the files; a signal from now on ends that at once. One that came
@@ -136,11 +77,9 @@ int run(const Options& options, const machine::ProgramEntry& program, std::FILE*
 		if (result.reason != machine::EndReason::Stopped) {
 			session.say(std::string("ended by ") + frontends::signal_name(signal));
 		}
-		front_end.drop_recording();
 		session.abandon();
-		return exit_status::of_signal(signal);
+		return frontends::status_of_signal(signal);
 	}
-	front_end.finish_recording(result.time);
 	return session.finish(machine, result);
 }
 

@@ -57,7 +57,7 @@ int run(const frontends::RunSettings& settings, const Options& options, const ma
 	// Neither terminfo nor tmux's answer goes through the terminal: asking in raw mode is fine.
 	const ColourMode mode = choose_colour_mode(gather_colour_facts(options.colours));
 	machine::Machine machine(settings.machine);
-	frontends::Session host(settings, err);
+	frontends::Session host(settings, err, frontends::Session::Kind::Live);
 	frontends::SteadyTimeSource time;
 	TerminalFrontEnd front_end(*session, host, options, mode, time);
 	machine.set_front_end(&front_end);

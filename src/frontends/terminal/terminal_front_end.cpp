@@ -1,7 +1,5 @@
 #include "frontends/terminal/terminal_front_end.h"
 
-#include "frontends/common/end_signals.h"
-#include "machine/exit_status.h"
 #include "machine/machine.h"
 
 namespace terminal {
@@ -65,12 +63,12 @@ bool TerminalFrontEnd::handle_signals(machine::Machine& machine)
 		return false;
 	}
 	if (const int signal = session_.end_signal(); signal != 0) {
-		machine.stop(exit_status::of_signal(signal), std::string("ended by ") + frontends::signal_name(signal));
+		host_.stop_by_signal(machine, signal);
 		ending_ = true;
 		return false;
 	}
 	if (session_.hung_up()) {
-		machine.stop(exit_status::HungUp, "the terminal went away");
+		host_.stop_gone(machine, "the terminal went away");
 		ending_ = true;
 		return false;
 	}

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontends/common/end_signals.h"
 #include "frontends/common/temporaries.h"
 #include "frontends/terminal/input_decoder.h"
 
@@ -24,7 +25,6 @@ constexpr char EnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 // cursor back, the main screen back.
 constexpr char LeaveSequence[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-constexpr std::array<int, 3> end_signals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 10> fatal_signals = {
 	SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS, SIGXCPU, SIGXFSZ};
 constexpr std::array<int, 3> note_signals = {SIGWINCH, SIGCONT, SIGTSTP};
@@ -106,8 +106,8 @@ void install_handlers()
 	stack.ss_size = sizeof signal_stack;
 	::sigaltstack(&stack, &shared.previous_stack);
 	// No SA_RESTART: a write to a terminal that has stopped reading gives way to the signal.
-	for (const int signal : end_signals) {
-		install(signal, on_end_signal, 0);
+	for (const frontends::EndSignal& end : frontends::EndSignals) {
+		install(end.signal, on_end_signal, 0);
 	}
 	for (const int signal : note_signals) {
 		install(signal, on_note_signal, SA_RESTART);
@@ -120,8 +120,8 @@ void install_handlers()
 void remove_handlers()
 {
 	const auto restore = [](int signal) { ::sigaction(signal, &shared.previous[signal], nullptr); };
-	for (const int signal : end_signals) {
-		restore(signal);
+	for (const frontends::EndSignal& end : frontends::EndSignals) {
+		restore(end.signal);
 	}
 	for (const int signal : note_signals) {
 		restore(signal);

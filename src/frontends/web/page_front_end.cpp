@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "frontends/common/escaped.h"
+#include "frontends/common/host_controls.h"
 #include "frontends/common/last_picture.h"
 #include "frontends/common/pacer.h"
 #include "frontends/common/seconds.h"
@@ -70,7 +71,7 @@ private:
 			return true;
 		}
 		const MappedKey mapped = map_key(input.code, input.key, input.modifiers);
-		if (paused_) {
+		if (controls_.paused()) {
 			// The pause ends at the next key and keeps it for itself, as a PC's BIOS does.
 			return !mapped.modifier;
 		}
@@ -79,8 +80,9 @@ private:
 			pause_requested_ = true;
 			return false;
 		case HostKey::FastForward:
-			pacer_.set_speed(pacer_.speed() == 1 ? FastForwardTimes : 1);
-			page_.speed(pacer_.speed());
+			controls_.apply(frontends::HostCommand::FastForward);
+			pacer_.set_speed(controls_.speed());
+			page_.speed(controls_.speed());
 			return false;
 		case HostKey::None:
 			break;
@@ -94,7 +96,7 @@ private:
 	void pause(machine::Machine& machine)
 	{
 		pause_requested_ = false;
-		paused_ = true;
+		controls_.apply(frontends::HostCommand::Pause);
 		page_.paused(true);
 		bool resumed = false;
 		while (!resumed) {
@@ -107,7 +109,7 @@ private:
 				resumed = handle(machine, *input);
 			}
 		}
-		paused_ = false;
+		controls_.apply(frontends::HostCommand::Resume);
 		page_.paused(false);
 		// Keys that came with the resume go to the PC; the time paused is not made up.
 		take_input(machine);
@@ -158,7 +160,7 @@ private:
 	std::vector<machine::Ticks> pauses_ = options_.pauses;
 	std::size_t next_pause_ = 0;
 	bool pause_requested_ = false;
-	bool paused_ = false;
+	frontends::HostControls controls_;
 
 	std::array<std::uint8_t, MaxPixels> indices_{};
 	std::array<std::uint32_t, MaxPixels> pixels_{};

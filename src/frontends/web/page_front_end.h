@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "frontends/common/host_controls.h"
 #include "frontends/common/key_script.h"
 #include "frontends/web/page.h"
 #include "machine/machine.h"
@@ -35,6 +36,6 @@ std::variant<Options, std::string> parse_options(bool has_keys, std::string_view
 machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry program);
 
 // How much faster than real time the page's fast-forward key runs the PC.
-constexpr int FastForwardTimes = 4;
+constexpr int FastForwardTimes = frontends::FastForwardTimes;
 
 } // namespace web

@@ -150,4 +150,34 @@ std::optional<machine::KeyPress> key_press(SDL_Scancode scancode, SDL_Keycode ke
 	return std::nullopt;
 }
 
+std::optional<HostKey> host_key(SDL_Scancode scancode, std::uint16_t modifiers)
+{
+	using frontends::HostCommand;
+	switch (scancode) {
+	case SDL_SCANCODE_RETURN:
+		if ((modifiers & KMOD_ALT) != 0) {
+			return WindowCommand::Fullscreen;
+		}
+		break;
+	case SDL_SCANCODE_PRINTSCREEN:
+		return (modifiers & KMOD_SHIFT) != 0 ? HostCommand::Record : HostCommand::Screenshot;
+	case SDL_SCANCODE_PAUSE:
+		if ((modifiers & KMOD_CTRL) == 0) {
+			return HostCommand::Pause;
+		}
+		break;
+	case SDL_SCANCODE_SCROLLLOCK:
+		return HostCommand::FastForward;
+	default:
+		break;
+	}
+	return std::nullopt;
+}
+
+bool is_modifier(SDL_Scancode scancode)
+{
+	return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK
+		|| scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
+}
+
 } // namespace window

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 
+#include "frontends/common/host_controls.h"
 #include "machine/bios/keyboard.h"
 
 namespace window {
@@ -24,5 +26,21 @@ std::optional<machine::KeyPress> key_press(SDL_Scancode scancode, SDL_Keycode ke
 
 // True when the key, pressed with these modifiers, gives its character through text input.
 bool gives_text(SDL_Scancode scancode, std::uint16_t modifiers);
+
+// The window's own commands, beside the host's.
+enum class WindowCommand {
+	Fullscreen, // desktop fullscreen on or off
+};
+
+// A key the window keeps for itself, whether the PC is paused or not.
+using HostKey = std::variant<frontends::HostCommand, WindowCommand>;
+
+// Alt+Enter fullscreen, Print Screen a screenshot, Shift+Print Screen a recording (a PC's BIOS
+// stores no key for either), Pause (Ctrl+Pause is the PC's Break), Scroll Lock fast forward
+// (on a PC it only lights a lamp). Nothing for every other key.
+std::optional<HostKey> host_key(SDL_Scancode scancode, std::uint16_t modifiers);
+
+// Shift, Ctrl, Alt, the GUI keys and the lock keys: a key that alone types nothing.
+bool is_modifier(SDL_Scancode scancode);
 
 } // namespace window

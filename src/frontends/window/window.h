@@ -13,7 +13,6 @@ struct Options {
 	int scale = 0;              // a fixed scale of the monitor size; 0 fits the window
 	bool fullscreen = false;
 	bool inspect = false; // start with the inspector shown
-	std::string screenshot_directory = ".";
 };
 
 // Whether there is a display to open a window on.

@@ -1,4 +1,4 @@
-#include "frontends/window/screenshot.h"
+#include "frontends/common/numbered_screenshot.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include "frontends/common/png_image.h"
 #include "frontends/common/seconds.h"
 
-namespace window {
+namespace frontends {
 
 namespace {
 
@@ -47,9 +47,9 @@ int free_number(const std::string& directory)
 
 // Writes bytes under the first of names(n), names(n + 1), ... nothing has taken, replacing
 // nothing; number is the one it took.
-std::string write_fresh(const frontends::FreshNames& names, int n, std::string_view bytes, int& number)
+std::string write_fresh(const FreshNames& names, int n, std::string_view bytes, int& number)
 {
-	frontends::OutputFile file;
+	OutputFile file;
 	if (std::string error = file.open_fresh(names, n); !error.empty()) {
 		return error;
 	}
@@ -82,7 +82,7 @@ std::vector<Pixel> four_by_three(int width, int height, const Pixel* picture)
 std::string write_pair(
 	const std::string& directory, int n, const std::string& picture, const std::string& copy, machine::Ticks time)
 {
-	const std::string at = " at " + frontends::format_seconds_exactly(time) + " s";
+	const std::string at = " at " + format_seconds_exactly(time) + " s";
 	int number = n;
 	std::string error = write_fresh(
 		[&directory](int k) { return k > LastNumber ? std::string() : base_name(directory, k) + ".png"; }, n, picture,
@@ -93,9 +93,9 @@ std::string write_pair(
 	const std::string base = base_name(directory, number);
 	error = write_fresh([name = base + "-4x3.png"](int k) { return k == 1 ? name : std::string(); }, 1, copy, number);
 	if (!error.empty()) {
-		return "screenshot " + frontends::escaped(base) + ".png" + at + " written, but not its copy: " + error;
+		return "screenshot " + escaped(base) + ".png" + at + " written, but not its copy: " + error;
 	}
-	return "screenshot " + frontends::escaped(base) + ".png and " + frontends::escaped(base) + "-4x3.png" + at;
+	return "screenshot " + escaped(base) + ".png and " + escaped(base) + "-4x3.png" + at;
 }
 
 } // namespace
@@ -105,11 +105,11 @@ std::string write_screenshot(const std::string& directory, int width, int height
 {
 	const int n = free_number(directory);
 	if (n == 0) {
-		return "no screenshot: " + frontends::escaped(directory) + " has no free palette-show-NNNN name left";
+		return "no screenshot: " + escaped(directory) + " has no free palette-show-NNNN name left";
 	}
 	const auto copy = four_by_three(width, height, indices);
-	return write_pair(directory, n, frontends::encode_screen_png(width, height, indices, colours, time),
-		frontends::encode_indexed_png(CopyWidth, CopyHeight, copy.data(), colours), time);
+	return write_pair(directory, n, encode_screen_png(width, height, indices, colours, time),
+		encode_indexed_png(CopyWidth, CopyHeight, copy.data(), colours), time);
 }
 
 std::string write_screenshot(
@@ -117,12 +117,25 @@ std::string write_screenshot(
 {
 	const int n = free_number(directory);
 	if (n == 0) {
-		return "no screenshot: " + frontends::escaped(directory) + " has no free palette-show-NNNN name left";
+		return "no screenshot: " + escaped(directory) + " has no free palette-show-NNNN name left";
 	}
 	const auto copy = four_by_three(width, height, pixels);
 	return write_pair(directory, n,
-		frontends::encode_picture_png(width, height, pixels, frontends::four_by_three(width, height), time),
-		frontends::encode_picture_png(CopyWidth, CopyHeight, copy.data()), time);
+		encode_picture_png(width, height, pixels, four_by_three(width, height), time),
+		encode_picture_png(CopyWidth, CopyHeight, copy.data()), time);
 }
 
-} // namespace window
+std::string write_screenshot(const std::string& directory, const machine::Frame& frame)
+{
+	if (frame.one_palette()) {
+		std::vector<std::uint8_t> indices(static_cast<std::size_t>(frame.width() * frame.height()));
+		machine::render_indices(frame, indices.data());
+		return write_screenshot(directory, frame.width(), frame.height(), indices.data(), frame.colours.data(), frame.time);
+	}
+	const machine::PictureSize size = machine::exact_size(frame);
+	std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width * size.height));
+	machine::render_picture(frame, size.width, size.height, pixels.data());
+	return write_screenshot(directory, size.width, size.height, pixels.data(), frame.time);
+}
+
+} // namespace frontends

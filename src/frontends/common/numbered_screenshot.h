@@ -1,15 +1,16 @@
 #pragma once
-// Screenshots of the window's picture: the frame at its own size as a PNG with its pixel
-// aspect recorded, and an aspect-correct 1600 x 1200 copy, under names that never overwrite
-// an earlier shot.
+// Screenshots of the picture on screen, taken by the host's screenshot key: the frame at its
+// own size as a PNG with its pixel aspect and emulated time recorded, and an aspect-correct
+// 1600 x 1200 copy, under numbered names that never overwrite an earlier shot.
 
 #include <cstdint>
 #include <string>
 
 #include "machine/clock.h"
 #include "machine/vga/dac.h"
+#include "machine/vga/frame.h"
 
-namespace window {
+namespace frontends {
 
 // Writes palette-show-NNNN.png and palette-show-NNNN-4x3.png into directory, NNNN the first
 // number free for both; a name taken by someone else while the shot is written is left as it
@@ -22,4 +23,8 @@ std::string write_screenshot(const std::string& directory, int width, int height
 std::string write_screenshot(
 	const std::string& directory, int width, int height, const std::uint32_t* pixels, machine::Ticks time);
 
-} // namespace window
+// The frame as it shows: its indices and colours, or for a frame whose colours changed under
+// the beam every dot at its exact size; its main picture is the one --screenshot writes of it.
+std::string write_screenshot(const std::string& directory, const machine::Frame& frame);
+
+} // namespace frontends

@@ -1,0 +1,404 @@
+#include "frontends/window/presenter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "frontends/common/compose.h"
+#include "frontends/window/gpu_probe.h"
+#include "frontends/window/window_manager.h"
+
+namespace window {
+
+namespace {
+
+// The default window: a 4:3 screen of 960 x 720, or three times 320 x 200 with square pixels.
+constexpr int DefaultWidth = 960;
+constexpr int DefaultHeight = 720;
+constexpr int DefaultSquareHeight = 600;
+
+// A texture of the renderer's at w x h, made again when it has another size (tw x th). False
+// when it cannot be made.
+bool fit_texture(SDL_Renderer* renderer, SDL_Texture*& texture, int& tw, int& th, int w, int h, int access,
+	SDL_ScaleMode scaling)
+{
+	if (texture != nullptr && tw == w && th == h) {
+		return true;
+	}
+	if (texture != nullptr) {
+		SDL_DestroyTexture(texture);
+	}
+	texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, w, h);
+	SDL_SetTextureScaleMode(texture, scaling);
+	tw = w;
+	th = h;
+	return texture != nullptr;
+}
+
+} // namespace
+
+Presenter::~Presenter()
+{
+	destroy_textures();
+	if (renderer_ != nullptr) {
+		SDL_DestroyRenderer(renderer_);
+	}
+	if (window_ != nullptr) {
+		SDL_DestroyWindow(window_);
+	}
+	SDL_Quit();
+}
+
+std::string Presenter::open()
+{
+	if (!display_available()) {
+		return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+	}
+	// Whether OpenGL has a GPU behind it is asked of a child process before SDL starts
+	// here, so that OpenGL is loaded only to be used, and the window people (and tests)
+	// see is made once.
+	const bool gpu = opengl_has_gpu();
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+		return std::string("cannot open a window: ") + SDL_GetError();
+	}
+	if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr
+		&& (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+		return std::string("cannot open a window: no display (SDL video driver '") + driver + "')";
+	}
+	choose_scale();
+	const Rect size = initial_size();
+	const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+	if (!gpu) {
+		SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	}
+	window_ = SDL_CreateWindow("palette-show", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+		flags | (gpu ? SDL_WINDOW_OPENGL : 0));
+	if (window_ == nullptr) {
+		return std::string("cannot open a window: ") + SDL_GetError();
+	}
+	if (gpu) {
+		renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+	} else if (!surface_is_xrgb()) {
+		// Without a GPU the window draws into its own surface, scaled here; a surface of
+		// another pixel format goes through SDL's software renderer.
+		renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+	}
+	if (renderer_ == nullptr && (gpu || !surface_is_xrgb())) {
+		return std::string("cannot draw in a window: ") + SDL_GetError();
+	}
+	SDL_SetWindowMinimumSize(window_, 160, 120);
+	window_manager_ = has_window_manager(window_);
+	if (options_.fullscreen) {
+		set_fullscreen(true);
+	}
+	return {};
+}
+
+// --scale, made smaller when the window would not fit the desktop's usable area (what
+// panels and docks leave), with a word to say so.
+void Presenter::choose_scale()
+{
+	scale_ = options_.scale;
+	SDL_Rect usable{};
+	if (scale_ == 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+		return;
+	}
+	const int fits = fitting_scale(usable.w, usable.h, options_.square_pixels, scale_);
+	if (fits < scale_) {
+		const Rect text = monitor_size(720, 400, options_.square_pixels);
+		std::fprintf(stderr,
+			"palette-show: --scale %d makes a window of %d x %d, larger than the desktop's %d x %d: scale %d\n",
+			scale_, text.w * scale_, text.h * scale_, usable.w, usable.h, fits);
+		scale_ = fits;
+	}
+}
+
+// Desktop fullscreen on and off: the window manager's, or without one the window itself
+// over the whole screen, and back to where and how large it was.
+void Presenter::set_fullscreen(bool on)
+{
+	if (on == fullscreen_) {
+		return;
+	}
+	if (window_manager_) {
+		SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+	} else if (on) {
+		SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+		SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+		SDL_Rect screen{};
+		if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+			return;
+		}
+		// With no window manager there is no border to take away either.
+		SDL_SetWindowPosition(window_, screen.x, screen.y);
+		SDL_SetWindowSize(window_, screen.w, screen.h);
+	} else {
+		SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+		SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+	}
+	fullscreen_ = on;
+	dirty_ = true;
+}
+
+// The scale the picture is placed at: --scale's in a window; in fullscreen the largest
+// whole one that fits the screen (0, filling it at 4:3, without --scale).
+int Presenter::placement_scale(int output_w, int output_h) const
+{
+	if (scale_ == 0 || !fullscreen_) {
+		return scale_;
+	}
+	const Rect monitor = monitor_size(shown_w_, shown_h_, options_.square_pixels);
+	return std::max(1, std::min(output_w / monitor.w, output_h / monitor.h));
+}
+
+Rect Presenter::initial_size() const
+{
+	if (scale_ > 0) {
+		const Rect monitor = monitor_size(720, 400, options_.square_pixels);
+		return {0, 0, monitor.w * scale_, monitor.h * scale_};
+	}
+	return {0, 0, DefaultWidth, options_.square_pixels ? DefaultSquareHeight : DefaultHeight};
+}
+
+// Whether the window's surface takes 32-bit 0xXXRRGGBB pixels, which the scaler writes.
+bool Presenter::surface_is_xrgb() const
+{
+	SDL_Surface* surface = SDL_GetWindowSurface(window_);
+	return surface != nullptr && surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000
+		&& surface->format->Gmask == 0x00FF00 && surface->format->Bmask == 0x0000FF;
+}
+
+void Presenter::keep(const machine::Frame& frame)
+{
+	if (shown_w_ != 0 && last_.same(frame)) {
+		return;
+	}
+	last_.keep(frame);
+	const int w = frame.width();
+	const int h = frame.height();
+	if (!frame.one_palette()) {
+		keep_exact(frame);
+		return;
+	}
+	const auto count = static_cast<std::size_t>(w * h);
+	if (w != shown_w_ || h != shown_h_) {
+		mode_changed(w, h);
+	}
+	shown_exact_ = false;
+	shown_indices_.resize(count);
+	machine::render_indices(frame, shown_indices_.data());
+	for (std::size_t i = 0; i < 256; ++i) {
+		argb_[i] = machine::pack_opaque(frame.colours[i]);
+	}
+	dirty_ = true;
+	if (renderer_ == nullptr || !texture_of(w, h)) {
+		return;
+	}
+	void* pixels = nullptr;
+	int pitch = 0;
+	if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) == 0) {
+		if (pitch == w * 4) {
+			frontends::compose_pixels(shown_indices_.data(), count, argb_.data(), static_cast<Uint32*>(pixels));
+		} else {
+			for (int y = 0; y < h; ++y) {
+				auto* row = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(pixels) + y * pitch);
+				frontends::compose_pixels(shown_indices_.data() + static_cast<std::ptrdiff_t>(y) * w,
+					static_cast<std::size_t>(w), argb_.data(), row);
+			}
+		}
+		SDL_UnlockTexture(source_);
+	}
+}
+
+// A frame whose colours changed under the beam: drawn at the size that shows every dot,
+// which the window scales to the same screen as the mode's own size.
+void Presenter::keep_exact(const machine::Frame& frame)
+{
+	const machine::PictureSize size = machine::exact_size(frame);
+	exact_.resize(static_cast<std::size_t>(size.width * size.height));
+	machine::render_picture(frame, size.width, size.height, exact_.data());
+	if (shown_exact_ && size == exact_size_ && exact_ == shown_exact_pixels_) {
+		return;
+	}
+	if (frame.width() != shown_w_ || frame.height() != shown_h_) {
+		mode_changed(frame.width(), frame.height());
+	}
+	shown_exact_ = true;
+	exact_size_ = size;
+	std::swap(shown_exact_pixels_, exact_);
+	dirty_ = true;
+	if (renderer_ == nullptr || !texture_of(size.width, size.height)) {
+		return;
+	}
+	SDL_UpdateTexture(source_, nullptr, shown_exact_pixels_.data(), size.width * 4);
+}
+
+// The streaming texture at w x h; false if it cannot be made.
+bool Presenter::texture_of(int w, int h)
+{
+	return fit_texture(
+		renderer_, source_, texture_w_, texture_h_, w, h, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+}
+
+void Presenter::mode_changed(int w, int h)
+{
+	destroy_textures();
+	shown_w_ = w;
+	shown_h_ = h;
+	if (scale_ > 0 && !fullscreen_) {
+		const Rect monitor = monitor_size(w, h, options_.square_pixels);
+		SDL_SetWindowSize(window_, monitor.w * scale_, monitor.h * scale_);
+	}
+}
+
+void Presenter::destroy_textures()
+{
+	if (source_ != nullptr) {
+		SDL_DestroyTexture(source_);
+		source_ = nullptr;
+	}
+	if (prescaled_ != nullptr) {
+		SDL_DestroyTexture(prescaled_);
+		prescaled_ = nullptr;
+	}
+	texture_w_ = 0;
+	texture_h_ = 0;
+	shown_w_ = 0;
+	shown_h_ = 0;
+}
+
+void Presenter::set_picture_area(std::optional<Rect> area)
+{
+	if (area != area_) {
+		area_ = area;
+		dirty_ = true;
+	}
+}
+
+Rect Presenter::output_size() const
+{
+	int w = 0;
+	int h = 0;
+	if (renderer_ != nullptr) {
+		SDL_GetRendererOutputSize(renderer_, &w, &h);
+	} else if (SDL_Surface* surface = SDL_GetWindowSurface(window_); surface != nullptr) {
+		w = surface->w;
+		h = surface->h;
+	}
+	return {0, 0, w, h};
+}
+
+// The picture's area within an output of output_w x output_h: the one set, kept inside the
+// output, or the whole output.
+Rect Presenter::area_in(int output_w, int output_h) const
+{
+	if (!area_) {
+		return {0, 0, output_w, output_h};
+	}
+	const int x = std::clamp(area_->x, 0, output_w);
+	const int y = std::clamp(area_->y, 0, output_h);
+	return {x, y, std::clamp(area_->w, 0, output_w - x), std::clamp(area_->h, 0, output_h - y)};
+}
+
+void Presenter::present()
+{
+	if (shown_w_ == 0) {
+		return;
+	}
+	if (renderer_ == nullptr) {
+		present_on_surface();
+	} else {
+		present_with_renderer();
+	}
+}
+
+void Presenter::present_with_renderer()
+{
+	int output_w = 0;
+	int output_h = 0;
+	SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+	const Rect area = area_in(output_w, output_h);
+	const Placement placement = place_picture(
+		area.w, area.h, shown_w_, shown_h_, options_.square_pixels, placement_scale(area.w, area.h));
+	const SDL_Rect picture{
+		area.x + placement.picture.x, area.y + placement.picture.y, placement.picture.w, placement.picture.h};
+	SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+	SDL_RenderClear(renderer_);
+	// The texture holds the mode's picture, or one of a whole multiple of its size (every
+	// dot of a frame whose colours changed under the beam): its whole factors are the
+	// placement's divided by that multiple, rounded up.
+	const int across = std::max(1, texture_w_ / shown_w_);
+	const int down = std::max(1, texture_h_ / shown_h_);
+	const int factor_x = (placement.prescale_x + across - 1) / across;
+	const int factor_y = (placement.prescale_y + down - 1) / down;
+	if (placement.exact && factor_x * across == placement.prescale_x && factor_y * down == placement.prescale_y) {
+		SDL_RenderCopy(renderer_, source_, nullptr, &picture);
+	} else {
+		// Sharp scaling: whole factors without smoothing, then a smooth last step, so pixels
+		// keep hard edges and even sizes.
+		const int w = texture_w_ * factor_x;
+		const int h = texture_h_ * factor_y;
+		fit_texture(renderer_, prescaled_, prescaled_w_, prescaled_h_, w, h, SDL_TEXTUREACCESS_TARGET,
+			SDL_ScaleModeLinear);
+		SDL_SetRenderTarget(renderer_, prescaled_);
+		SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+		SDL_SetRenderTarget(renderer_, nullptr);
+		SDL_RenderCopy(renderer_, prescaled_, nullptr, &picture);
+	}
+	SDL_RenderPresent(renderer_);
+	dirty_ = false;
+}
+
+// The software path: the picture scaled into the window's surface, bars only when the
+// layout changed, and only the changed part handed to the display.
+void Presenter::present_on_surface()
+{
+	SDL_Surface* surface = SDL_GetWindowSurface(window_);
+	if (surface == nullptr) {
+		return;
+	}
+	const Rect area = area_in(surface->w, surface->h);
+	const Placement placement = place_picture(
+		area.w, area.h, shown_w_, shown_h_, options_.square_pixels, placement_scale(area.w, area.h));
+	const Rect p{area.x + placement.picture.x, area.y + placement.picture.y, placement.picture.w, placement.picture.h};
+	const bool relayout = surface != last_surface_ || !(p == last_picture_);
+	if (SDL_MUSTLOCK(surface)) {
+		SDL_LockSurface(surface);
+	}
+	if (relayout) {
+		SDL_FillRect(surface, nullptr, 0);
+	}
+	auto* origin = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels)
+		+ static_cast<std::ptrdiff_t>(p.y) * surface->pitch) + p.x;
+	if (shown_exact_) {
+		scaler_.configure(exact_size_.width, exact_size_.height, p.w, p.h);
+		scaler_.scale(shown_exact_pixels_.data(), origin, surface->pitch / 4);
+	} else {
+		scaler_.configure(shown_w_, shown_h_, p.w, p.h);
+		scaler_.scale(shown_indices_.data(), argb_.data(), origin, surface->pitch / 4);
+	}
+	if (SDL_MUSTLOCK(surface)) {
+		SDL_UnlockSurface(surface);
+	}
+	if (relayout) {
+		SDL_UpdateWindowSurface(window_);
+	} else {
+		const SDL_Rect changed{p.x, p.y, p.w, p.h};
+		SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+	}
+	last_surface_ = surface;
+	last_picture_ = p;
+	dirty_ = false;
+}
+
+void Presenter::set_title(const std::string& title)
+{
+	if (!display_gone_ && window_ != nullptr) {
+		SDL_SetWindowTitle(window_, title.c_str());
+	}
+}
+
+} // namespace window

@@ -1,0 +1,60 @@
+#pragma once
+// The window's front end, an adapter of the host session: at every frame it keeps emulated
+// time in step with real time, takes the window's events (keys for the PC, host commands,
+// the window's own), holds the frame while the PC is paused, hands the frame to the session,
+// then to the presenter, and shows the host's state in the title. A frame that comes late
+// is not drawn, unless nothing has been drawn for a while.
+
+#include <string>
+#include <vector>
+
+#include "frontends/common/host_controls.h"
+#include "frontends/common/key_log.h"
+#include "frontends/common/pacer.h"
+#include "frontends/common/session.h"
+#include "frontends/window/input.h"
+#include "frontends/window/presenter.h"
+#include "frontends/window/window.h"
+#include "machine/front_end.h"
+
+namespace window {
+
+class WindowFrontEnd : public machine::FrontEnd {
+public:
+	WindowFrontEnd(frontends::Session& session, const Options& options);
+
+	// Opens the window; what libraries print meanwhile is held back, and shown only when the
+	// window opens (else it is in messages). Empty, or why no window could be opened.
+	std::string open(std::string& messages);
+
+	void frame(machine::Machine& machine, const machine::Frame& frame) override;
+	void console(machine::Machine& machine, std::string_view bytes) override;
+	bool key_can_come(machine::Machine&, bool) override { return true; }
+
+	// The display went away under the window: nothing may touch it any more.
+	void lose_display() { presenter_.lose_display(); }
+
+private:
+	std::string open_window();
+	// True when the run is ending: a signal came, or the window was closed.
+	bool stopping(machine::Machine& machine);
+	void handle_events(machine::Machine& machine);
+	void handle(machine::Machine& machine, const SDL_Event& event);
+	void act(machine::Machine& machine, const Action& action);
+	// The title says what the host's state is, when it changed.
+	void show_state();
+
+	frontends::Session& session_;
+	frontends::KeyLog& key_log_;
+	frontends::SteadyTimeSource time_;
+	frontends::Pacer pacer_;
+	Presenter presenter_;
+	Input input_;
+	std::vector<Action> actions_;
+	frontends::HostState shown_state_;
+	machine::Ticks last_shown_time_ = 0;
+	bool closed_ = false;
+	bool print_console_ = false;
+};
+
+} // namespace window
