@@ -294,12 +294,30 @@ at_80x24() {
 	# A display that does not work: the terminal takes over, and what the display libraries
 	# said while the window failed never shows on it. (The display libraries keep memory to
 	# the end, as the window tests note for leak checking.)
+	# (A display number no X server of this machine holds: other tests may run one on :77.)
+	local broken=77
+	while [ -e "/tmp/.X11-unix/X$broken" ] || [ -e "/tmp/.X$broken-lock" ]; do
+		broken=$((broken + 1))
+	done
 	rm -f "$work/status" "$work/stty.after"
-	type_line "clear; $(and_collect "env -u XDG_RUNTIME_DIR DISPLAY=:77 ASAN_OPTIONS=detect_leaks=0 $exe")"
+	type_line "clear; $(and_collect "env -u XDG_RUNTIME_DIR DISPLAY=:$broken ASAN_OPTIONS=detect_leaks=0 $exe")"
 	wait_for 60 pane_shows "Have fun......" || fail "no opening text with a broken display"
 	tm send-keys -t e2e C-c
 	check_ended 130
 	! tm capture-pane -p -t e2e | grep -q "XDG_RUNTIME_DIR" || fail "a library's message reached the terminal"
+
+	# A recording in the terminal: a scripted run recorded there holds the very frames the
+	# headless run of the same keys records, byte for byte, and says so once the terminal is
+	# put back.
+	local keys="Enter@1 Space@3 Space@5 x@8"
+	rm -f "$work/status" "$work/stty.after" "$work/stderr"
+	type_line "clear; $(and_collect "$exe --terminal --keys '$keys' --record $work/terminal.apng 2>$work/stderr")"
+	check_ended 120
+	grep -q "^palette-show: recorded $work/terminal.apng: " "$work/stderr" || fail "no word of the terminal's recording"
+	local status=0
+	"$exe" --headless --keys "$keys" --record "$work/headless.apng" >/dev/null 2>&1 || status=$?
+	[ "$status" = 120 ] || fail "the headless recording gave status $status"
+	cmp -s "$work/terminal.apng" "$work/headless.apng" || fail "the terminal's recording differs from the headless one"
 	tm kill-server
 }
 

@@ -163,6 +163,25 @@ paused_shot() { [ -f "$work/paused/palette-show-0001.png" ] && grep -q "^palette
 wait_for 60 paused_shot || fail "Print Screen while paused wrote no screenshot"
 is_paused || fail "the screenshot key ended the pause"
 at=$(sed -n 's/^palette-show: screenshot .* at \([0-9.]*\) s$/\1/p' "$work/stderr" | head -n 1)
+# Paused, Scroll Lock still runs the PC fast and Shift+Print Screen still starts a recording,
+# the title saying each; the recording takes the frames that come once the pause ends.
+any_window() { xdotool search --onlyvisible --name '^palette-show' 2>/dev/null | head -n 1; }
+title_is() { [ "$(xdotool getwindowname "$(any_window)" 2>/dev/null)" = "$1" ]; }
+press_any() { xdotool key --window "$(any_window)" "$1" || fail "could not press $1"; }
+press_any Scroll_Lock
+wait_for 30 title_is "palette-show (paused) (fast forward)" || fail "Scroll Lock while paused: the title is '$(xdotool getwindowname "$(any_window)")'"
+press_any shift+Print
+wait_for 30 title_is "palette-show (paused) (fast forward) (recording)" \
+	|| fail "Shift+Print Screen while paused: the title is '$(xdotool getwindowname "$(any_window)")'"
+press_any Pause
+wait_for 30 title_is "palette-show (fast forward) (recording)" || fail "Pause did not end the pause"
+sleep 1
+press_any shift+Print
+wait_for 30 title_is "palette-show (fast forward)" || fail "Shift+Print Screen did not stop the recording"
+wait_for 60 grep -q "recorded $work/paused/palette-show-0001.gif" "$work/stderr" \
+	|| fail "the recording started while paused was not written"
+press_any Scroll_Lock
+wait_for 30 title_is "palette-show" || fail "Scroll Lock again: the title is '$(xdotool getwindowname "$(any_window)")'"
 kill -s TERM "$app"
 wait "$app" || true
 app=""

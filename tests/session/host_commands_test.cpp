@@ -1,0 +1,156 @@
+// The host's commands through a live session: the pause and fast forward and what a front end
+// shows of them; a screenshot of the frame on screen with its time; recordings started and
+// stopped by the key under numbered names that never take a name already there.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "frontends/common/host_controls.h"
+#include "frontends/common/png_image.h"
+#include "frontends/common/recordings.h"
+#include "frontends/common/session.h"
+#include "show/main.h"
+
+namespace {
+
+using frontends::HostCommand;
+using frontends::HostState;
+
+std::string contents(const std::filesystem::path& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(HostControls, PauseAndFastForwardAndHowTheyShow)
+{
+	frontends::HostControls controls;
+	EXPECT_TRUE(controls.apply(HostCommand::Pause));
+	EXPECT_TRUE(controls.paused());
+	// A screenshot or a recording leaves the pause as it is.
+	EXPECT_FALSE(controls.apply(HostCommand::Screenshot));
+	EXPECT_FALSE(controls.apply(HostCommand::Record));
+	EXPECT_TRUE(controls.paused());
+	EXPECT_TRUE(controls.apply(HostCommand::FastForward));
+	EXPECT_EQ(controls.speed(), frontends::FastForwardTimes);
+	controls.apply(HostCommand::Pause);
+	EXPECT_FALSE(controls.paused());
+	controls.apply(HostCommand::Pause);
+	controls.apply(HostCommand::Resume);
+	EXPECT_FALSE(controls.paused());
+	controls.apply(HostCommand::Resume);
+	EXPECT_FALSE(controls.paused());
+	controls.apply(HostCommand::FastForward);
+	EXPECT_EQ(controls.speed(), 1);
+
+	const std::pair<HostState, std::string> words[] = {
+		{{}, ""},
+		{{true, 1, false, false}, " (paused)"},
+		{{true, 4, true, false}, " (paused) (fast forward) (recording)"},
+		{{false, 4, false, true}, " (fast forward) (recording failed)"},
+		{{false, 1, true, true}, " (recording)"},
+	};
+	for (const auto& [state, text] : words) {
+		EXPECT_EQ(frontends::state_words(state), text);
+	}
+}
+
+TEST(Recordings, NumberedNamesGoBeforeTheExtension)
+{
+	const std::tuple<const char*, int, const char*> cases[] = {
+		{"show.apng", 1, "show.apng"},
+		{"show.apng", 2, "show-2.apng"},
+		{"out/show.y4m", 12, "out/show-12.y4m"},
+		{"my.films/show", 3, "my.films/show-3"},
+		{"/dev/stdout", 2, "/dev/stdout-2"},
+	};
+	for (const auto& [path, n, name] : cases) {
+		EXPECT_EQ(frontends::numbered(path, n), name);
+	}
+}
+
+// A person at a live front end: at frame n, act, after the session has had the frame.
+class Person : public machine::FrontEnd {
+public:
+	using Act = std::function<void(machine::Machine&, const machine::Frame&)>;
+
+	explicit Person(frontends::Session& session) : session_(session) {}
+
+	void at(std::uint64_t frame, Act act) { acts_[frame] = std::move(act); }
+
+	void frame(machine::Machine& machine, const machine::Frame& frame) override
+	{
+		session_.frame(machine, frame);
+		if (const auto act = acts_.find(frame.number); act != acts_.end()) {
+			act->second(machine, frame);
+		}
+	}
+	bool key_can_come(machine::Machine&, bool blocking) override { return !blocking; }
+
+private:
+	frontends::Session& session_;
+	std::map<std::uint64_t, Act> acts_;
+};
+
+TEST(HostCommands, AScreenshotOfTheFrameOnScreenAndNumberedRecordings)
+{
+	const std::filesystem::path folder = std::filesystem::temp_directory_path()
+		/ ("palette-show-host-" + std::to_string(::getpid()));
+	std::filesystem::remove_all(folder);
+	std::filesystem::create_directories(folder);
+	// A name someone else holds is passed over, and left as it is.
+	std::ofstream(folder / "palette-show-0002.gif") << "not ours";
+
+	frontends::RunSettings settings;
+	settings.keys = std::get<std::vector<frontends::ScriptedKey>>(frontends::parse_key_script("Enter@1 Space@3 Space@5 x@8"));
+	settings.screenshot_directory = folder.string();
+	std::FILE* null = std::fopen("/dev/null", "w");
+	frontends::Session session(settings, null, frontends::Session::Kind::Live);
+	machine::Machine machine(settings.machine);
+	Person person(session);
+	machine.set_front_end(&person);
+
+	std::string shown_png;
+	person.at(140, [&](machine::Machine& m, const machine::Frame& f) {
+		session.command(m, HostCommand::Pause);
+		session.command(m, HostCommand::Screenshot);
+		shown_png = frontends::encode_frame_png(f);
+		EXPECT_TRUE(session.host_state().paused);
+		session.command(m, HostCommand::Resume);
+	});
+	person.at(150, [&](machine::Machine& m, const machine::Frame&) {
+		session.command(m, HostCommand::Record);
+		EXPECT_TRUE(session.host_state().recording);
+	});
+	person.at(200, [&](machine::Machine& m, const machine::Frame&) {
+		session.command(m, HostCommand::Record);
+		EXPECT_FALSE(session.host_state().recording);
+	});
+	person.at(300, [&](machine::Machine& m, const machine::Frame&) { session.command(m, HostCommand::Record); });
+	// The run ends with the second recording going on: it is written at the end.
+	ASSERT_TRUE(session.start(machine));
+	const machine::RunResult result = machine.run(show::main);
+	session.report_end(result);
+	EXPECT_EQ(session.finish(machine, result), 'x');
+	std::fclose(null);
+
+	// The screenshot is the frame on screen, as --screenshot at its time writes it.
+	ASSERT_FALSE(shown_png.empty());
+	EXPECT_EQ(contents(folder / "palette-show-0001.png"), shown_png);
+	EXPECT_TRUE(std::filesystem::exists(folder / "palette-show-0001-4x3.png"));
+	EXPECT_GT(std::filesystem::file_size(folder / "palette-show-0001.gif"), 0u);
+	EXPECT_EQ(contents(folder / "palette-show-0002.gif"), "not ours");
+	EXPECT_GT(std::filesystem::file_size(folder / "palette-show-0003.gif"), 0u);
+	EXPECT_FALSE(session.failed());
+	std::filesystem::remove_all(folder);
+}
+
+} // namespace
