@@ -52,9 +52,12 @@ function run(module, unwind) {
 			console: () => {},
 			paused: () => {},
 			speed: () => {},
+			keyTyped: () => {},
+			phase: () => {},
 			ended: (status) => resolve({status, frames, emulatedMs: clock}),
 		};
-		module.ccall('web_run', null, ['number', 'string', 'string'], [1, Script, ''], {async: unwind});
+		module.ccall('web_run', null, ['number', 'string', 'string', 'string', 'string', 'number'],
+			[1, Script, '', '', '', -1], {async: unwind});
 	});
 }
 

@@ -91,6 +91,12 @@ TEST(WebKeymap, CtrlPauseIsTheBreakAndThePagesOwnKeysNeverReachThePc)
 	const MappedKey scroll_lock = map_key("ScrollLock", "ScrollLock", 0);
 	EXPECT_FALSE(scroll_lock.press.has_value());
 	EXPECT_EQ(scroll_lock.host, HostKey::FastForward);
+
+	for (const int modifiers : {0, int{ModShift}, int{ModCtrl}, int{ModAlt}}) {
+		const MappedKey print_screen = map_key("PrintScreen", "PrintScreen", static_cast<std::uint8_t>(modifiers));
+		EXPECT_FALSE(print_screen.press.has_value());
+		EXPECT_EQ(print_screen.host, HostKey::Screenshot);
+	}
 }
 
 TEST(WebKeymap, KeysTheBiosIgnoresGiveNothing)

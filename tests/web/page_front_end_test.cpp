@@ -22,11 +22,17 @@ PageInput resume()
 	return PageInput{PageInput::Kind::Resume, "", "", 0};
 }
 
+PageInput command(PageInput::Kind kind, std::uint64_t frame = 0)
+{
+	return PageInput{kind, "", "", 0, frame};
+}
+
 struct Shown {
 	std::uint64_t number;
 	machine::Ticks time;
 	bool changed;
 	bool graphics;
+	bool waiting;
 	int width;
 	std::int64_t clock_ns;
 	std::vector<std::uint8_t> rgba; // only when changed
@@ -81,7 +87,8 @@ public:
 
 	void show(const Picture& picture) override
 	{
-		Shown s{picture.number, picture.time, picture.changed, picture.graphics, picture.width, clock_ns, {}};
+		Shown s{picture.number, picture.time, picture.changed, picture.graphics, picture.waiting_for_key, picture.width,
+			clock_ns, {}};
 		if (picture.changed) {
 			s.rgba.assign(picture.rgba, picture.rgba + picture.width * picture.height * 4);
 		}
@@ -101,6 +108,22 @@ public:
 	}
 
 	void speed(int times) override { speeds.push_back(times); }
+
+	void key_typed(const machine::KeyPress& key, machine::Ticks at, bool scripted) override
+	{
+		if (!scripted) {
+			typed.push_back({key, at});
+		}
+	}
+
+	void screenshot(std::string_view png, machine::Ticks time) override { screenshots.push_back({std::string(png), time}); }
+
+	std::vector<frontends::ScriptedKey> typed;
+	struct Screenshot {
+		std::string png;
+		machine::Ticks time;
+	};
+	std::vector<Screenshot> screenshots;
 
 	// The frames handed over after the page's clock passed t without a sleep before them.
 	int frames_without_sleep_after(std::int64_t t) const
@@ -143,6 +166,41 @@ int greet_then_read_until_x()
 {
 	write_text("Hi");
 	return read_until_x();
+}
+
+void wait_retrace()
+{
+	while ((pc::port_in(0x3DA) & 0x08) != 0) {
+	}
+	while ((pc::port_in(0x3DA) & 0x08) == 0) {
+	}
+}
+
+// Mode 13h, a register a frame stepped on by the frames and the keys, five frames without a
+// look at the keyboard, then a key test every frame until an 'x'.
+int cycle_until_x()
+{
+	pc::bios_video(0x0013);
+	for (int i = 0; i < 320 * 200; i += 7) {
+		pc::video_memory()[i] = 1;
+	}
+	int level = 0;
+	for (int frame = 0;; ++frame) {
+		wait_retrace();
+		if (frame >= 5 && pc::dos_key_waiting()) {
+			const int code = pc::dos_read_key();
+			codes.push_back(code);
+			if (code == 'x') {
+				return code;
+			}
+			level += 17;
+		}
+		++level;
+		pc::port_out(0x3C8, 1);
+		for (const int c : {level % 64, (level / 64) % 64, 20}) {
+			pc::port_out(0x3C9, static_cast<std::uint8_t>(c));
+		}
+	}
 }
 
 Options interactive()
@@ -358,6 +416,121 @@ TEST(WebFrontEnd, AddressParametersAreCheckedBeforeTheRun)
 	EXPECT_EQ(options.keys[1].at, machine::TicksPerSecond * 13 / 2);
 	EXPECT_EQ(options.pauses, (std::vector<machine::Ticks>{4 * machine::TicksPerSecond, machine::TicksPerSecond * 33 / 4}));
 	EXPECT_FALSE(parsed(false, "", "").scripted);
+
+	// The emulated PC's own parameters, as the command line's options take them.
+	Options pc;
+	EXPECT_EQ(apply_machine_options("frame", "10", pc), "");
+	EXPECT_EQ(pc.machine.dac_timing, machine::DacTiming::Frame);
+	EXPECT_EQ(pc.machine.io_ticks, (10 * machine::TicksPerSecond + 500'000) / 1'000'000);
+	EXPECT_NE(apply_machine_options("sometimes", "", pc).find("'sometimes'"), std::string::npos);
+	EXPECT_NE(apply_machine_options("", "0", pc).find("'0'"), std::string::npos);
+	EXPECT_NE(apply_machine_options("", "fast", pc).find("'fast'"), std::string::npos);
+}
+
+} // namespace
+} // namespace web
+
+namespace web {
+namespace {
+
+TEST(WebFrontEnd, AFrameGoneToFromPowerOnIsTheFrameShownLive)
+{
+	codes.clear();
+	FakePage live;
+	live.after_frame[10] = {key("KeyA", "a")};
+	live.after_frame[30] = {key("KeyB", "b")};
+	live.after_frame[60] = {key("KeyX", "x")};
+	const Options options = interactive();
+	run(options, live, cycle_until_x);
+	ASSERT_EQ(live.typed.size(), 3u);
+	const std::vector<int> live_codes = codes;
+
+	// Again from power-on with the keys as they were typed, to frame 45: nothing is shown
+	// before it, and it is paused at; from there on the frames are the live ones.
+	codes.clear();
+	FakePage again;
+	again.during_pause = {resume()};
+	Options going_back = interactive();
+	going_back.replay = live.typed;
+	going_back.go_to = 45;
+	run(going_back, again, cycle_until_x);
+	ASSERT_FALSE(again.shown.empty());
+	EXPECT_EQ(again.shown.front().number, 45u);
+	EXPECT_EQ(again.paused_at, (std::vector<std::uint64_t>{45}));
+	EXPECT_EQ(codes, live_codes);
+	ASSERT_EQ(again.shown.back().number, live.shown.back().number);
+	for (const Shown& s : again.shown) {
+		SCOPED_TRACE(s.number);
+		const Shown& first_time = live.shown[s.number];
+		EXPECT_EQ(s.time, first_time.time);
+		if (s.changed) {
+			// The register steps every frame: each is drawn anew, and so was the live one.
+			ASSERT_TRUE(first_time.changed);
+			EXPECT_EQ(s.rgba, first_time.rgba);
+		}
+	}
+}
+
+TEST(WebFrontEnd, WhilePausedPrintScreenSavesScrollLockSpeedsUpAndPauseAgainGoesOn)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[5] = {key("Pause", "Pause")};
+	page.during_pause = {key("PrintScreen", "PrintScreen"), key("ScrollLock", "ScrollLock"),
+		command(PageInput::Kind::Screenshot), key("Pause", "Pause")};
+	page.after_frame[20] = {key("KeyX", "x")};
+	run(interactive(), page, cycle_until_x);
+
+	EXPECT_EQ(page.paused_at, (std::vector<std::uint64_t>{6}));
+	EXPECT_EQ(page.speeds, (std::vector<int>{FastForwardTimes}));
+	EXPECT_EQ(codes, (std::vector<int>{'x'})) << "no host key reached the PC";
+	// Both screenshots are of the frame on the page when paused, with its time.
+	ASSERT_EQ(page.screenshots.size(), 2u);
+	for (const auto& shot : page.screenshots) {
+		EXPECT_EQ(shot.time, machine::frame_start(6));
+		EXPECT_EQ(shot.png.substr(1, 3), "PNG");
+		EXPECT_NE(shot.png.find("Emulated seconds"), std::string::npos);
+	}
+	EXPECT_EQ(page.screenshots[0].png, page.screenshots[1].png);
+}
+
+TEST(WebFrontEnd, OneFrameOnAndOnToAFrameShowNothingBetweenAndPauseAgain)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[5] = {key("Pause", "Pause")};
+	page.during_pause = {command(PageInput::Kind::Step), command(PageInput::Kind::Advance, 40), resume()};
+	page.after_frame[50] = {key("KeyX", "x")};
+	run(interactive(), page, cycle_until_x);
+
+	EXPECT_EQ(page.paused_at, (std::vector<std::uint64_t>{6, 7, 40}));
+	std::vector<std::uint64_t> numbers;
+	for (const Shown& s : page.shown) {
+		numbers.push_back(s.number);
+	}
+	ASSERT_GE(numbers.size(), 10u);
+	EXPECT_EQ(std::vector<std::uint64_t>(numbers.begin(), numbers.begin() + 10),
+		(std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7, 40, 41}));
+}
+
+TEST(WebFrontEnd, APictureSaysWhetherTheProgramWaitsForAKey)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[12] = {key("KeyX", "x")};
+	run(interactive(), page, cycle_until_x);
+	// The first frames come before the program looks at the keyboard.
+	ASSERT_GE(page.shown.size(), 12u);
+	for (std::size_t i = 0; i < 12; ++i) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(page.shown[i].waiting, i >= 6);
+	}
+
+	// A key read that blocks waits too.
+	FakePage reading;
+	reading.after_frame[3] = {key("KeyX", "x")};
+	run(interactive(), reading, read_until_x);
+	EXPECT_TRUE(reading.shown[2].waiting);
 }
 
 } // namespace

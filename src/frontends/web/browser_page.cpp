@@ -1,12 +1,18 @@
 // The page in the browser: the page's functions are JavaScript (page_library.js), the run
 // starts from the page's script through web_run. The two sleeping functions suspend the whole
-// program and return to the browser; the page's frame loop resumes it.
+// program and return to the browser; the page's frame loop resumes it. While the program
+// sleeps the page may call the other web_ functions, which never sleep: the screenshot, the
+// inspector's questions about the frame on the page, and (in an instance of its own) the
+// palettogram.
 
 #include <emscripten.h>
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "frontends/common/inspector.h"
 #include "frontends/web/page_front_end.h"
 #include "show/main.h"
 
@@ -16,10 +22,14 @@ void page_sleep_until(double due_ms);
 void page_wait_for_input();
 int page_next_input(char* code, int code_size, char* key, int key_size);
 void page_show(const std::uint8_t* rgba, int width, int height, double number, double time_s, int changed,
-	int graphics);
+	int graphics, int waiting);
 void page_console(const char* bytes, int length);
 void page_paused(int on);
 void page_speed(int times);
+void page_key_typed(int word, int ctrl_break, double at_ticks, int scripted);
+void page_phase(double frame);
+void page_screenshot(const char* bytes, int length, double time_s);
+void page_palettogram(const char* bytes, int length);
 void page_ended(int status, const char* reason, const char* message);
 }
 
@@ -44,17 +54,22 @@ public:
 			return std::nullopt;
 		}
 		PageInput input;
-		input.kind = (got >> 8) != 0 ? PageInput::Kind::Resume : PageInput::Kind::Key;
+		input.kind = static_cast<PageInput::Kind>(got >> 8);
 		input.code = code;
 		input.key = key;
 		input.modifiers = static_cast<std::uint8_t>(got & 0xFF);
+		if (input.kind == PageInput::Kind::Advance) {
+			// The frame to go to comes as a decimal number in the code.
+			input.frame = std::strtoull(code, nullptr, 10);
+		}
 		return input;
 	}
 
 	void show(const Picture& picture) override
 	{
 		page_show(picture.rgba, picture.width, picture.height, static_cast<double>(picture.number),
-			machine::to_seconds(picture.time), picture.changed ? 1 : 0, picture.graphics ? 1 : 0);
+			machine::to_seconds(picture.time), picture.changed ? 1 : 0, picture.graphics ? 1 : 0,
+			picture.waiting_for_key ? 1 : 0);
 	}
 
 	void console(std::string_view bytes) override { page_console(bytes.data(), static_cast<int>(bytes.size())); }
@@ -62,6 +77,18 @@ public:
 	void paused(bool on) override { page_paused(on ? 1 : 0); }
 
 	void speed(int times) override { page_speed(times); }
+
+	void key_typed(const machine::KeyPress& key, machine::Ticks at, bool scripted) override
+	{
+		page_key_typed(key.word, key.ctrl_break ? 1 : 0, static_cast<double>(at), scripted ? 1 : 0);
+	}
+
+	void phase_started(std::uint64_t frame) override { page_phase(static_cast<double>(frame)); }
+
+	void screenshot(std::string_view png, machine::Ticks time) override
+	{
+		page_screenshot(png.data(), static_cast<int>(png.size()), machine::to_seconds(time));
+	}
 };
 
 const char* reason_name(machine::EndReason reason)
@@ -79,20 +106,144 @@ const char* reason_name(machine::EndReason reason)
 	return "returned";
 }
 
+// This instance's run: its keyboard keys to type again, and the frame on the page.
+std::vector<frontends::ScriptedKey> replay;
+ShownFrame shown;
+
+// What the inspector asks for, in buffers the page reads from the module's memory.
+std::array<std::uint8_t, 256 * 7 + 5> inspection_bytes{};
+std::array<std::int32_t, 16> pointed_numbers{};
+std::vector<std::uint8_t> pixel_marks;
+
+std::variant<Options, std::string> options_of(
+	int has_keys, const char* keys, const char* pauses, const char* dac_timing, const char* io_us)
+{
+	auto parsed = parse_options(has_keys != 0, keys, pauses);
+	if (auto* options = std::get_if<Options>(&parsed)) {
+		std::string error = apply_machine_options(dac_timing, io_us, *options);
+		if (!error.empty()) {
+			return error;
+		}
+		options->replay = replay;
+	}
+	return parsed;
+}
+
 } // namespace
 
 } // namespace web
 
-// Runs the show once; the page hears of the end through page_ended. has_keys: the address
-// carried a key script (keys), which makes the run a scripted one.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_run(int has_keys, const char* keys, const char* pauses)
+// A key of the keyboard to type again at its emulated time (in ticks) in this instance's run.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_replay_key(int word, int ctrl_break, double at_ticks)
 {
-	auto parsed = web::parse_options(has_keys != 0, keys, pauses);
+	web::replay.push_back({machine::KeyPress{static_cast<std::uint16_t>(word), ctrl_break != 0},
+		static_cast<machine::Ticks>(at_ticks)});
+}
+
+// Runs the show once; the page hears of the end through page_ended. has_keys: the address
+// carried a key script (keys), which makes the run a scripted one. go_to: a frame to run to as
+// fast as it goes and pause at, or -1.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_run(
+	int has_keys, const char* keys, const char* pauses, const char* dac_timing, const char* io_us, double go_to)
+{
+	auto parsed = web::options_of(has_keys, keys, pauses, dac_timing, io_us);
 	if (const auto* error = std::get_if<std::string>(&parsed)) {
 		page_ended(-1, "bad-address", error->c_str());
 		return;
 	}
+	auto& options = std::get<web::Options>(parsed);
+	if (go_to >= 0) {
+		options.go_to = static_cast<std::uint64_t>(go_to);
+	}
 	web::BrowserPage page;
-	const machine::RunResult result = web::run(std::get<web::Options>(parsed), page, show::main);
+	const machine::RunResult result = web::run(options, page, show::main, &web::shown);
 	page_ended(result.status, web::reason_name(result.reason), result.message.c_str());
+}
+
+// The screenshot of the frame on the page, through page_screenshot.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_screenshot()
+{
+	if (web::shown.frame) {
+		const std::string png = web::screenshot_png(web::shown);
+		page_screenshot(png.data(), static_cast<int>(png.size()), machine::to_seconds(web::shown.frame->frame().time));
+	}
+}
+
+// The inspection of the frame on the page: for each register its colour at the top and at the
+// bottom of the frame (red, green, blue, eight-bit) and whether it was written since the frame
+// before; then whether the pixel mask is not FFh and the mask, whether an upload was in
+// flight and the last register it had written, and whether the frame is mode 13h.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_inspection()
+{
+	auto& out = web::inspection_bytes;
+	out.fill(0);
+	if (!web::shown.frame) {
+		return out.data();
+	}
+	const frontends::Inspection inspection = frontends::inspect(web::shown.frame->frame(), web::shown.written);
+	for (std::size_t i = 0; i < 256; ++i) {
+		const frontends::InspectedRegister& reg = inspection.registers[i];
+		std::uint8_t* at = out.data() + i * 7;
+		at[0] = reg.first.red;
+		at[1] = reg.first.green;
+		at[2] = reg.first.blue;
+		at[3] = reg.last.red;
+		at[4] = reg.last.green;
+		at[5] = reg.last.blue;
+		at[6] = reg.written ? 1 : 0;
+	}
+	std::uint8_t* tail = out.data() + 256 * 7;
+	tail[0] = inspection.pixel_mask ? 1 : 0;
+	tail[1] = inspection.pixel_mask.value_or(0xFF);
+	tail[2] = inspection.upload_reached ? 1 : 0;
+	tail[3] = inspection.upload_reached.value_or(0);
+	tail[4] = inspection.mode == machine::VideoMode::Graphics ? 1 : 0;
+	return out.data();
+}
+
+// Pixel x, y of the mode's picture (320 x 200, or 720 x 400 text dots) in the frame on the
+// page: 1 (or 0 outside the picture), x, y, index, its colour in eight and in six bits, then
+// for text mode 1, row, column, character, attribute, and whether the dot is the foreground.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::int32_t* web_point(int x, int y)
+{
+	auto& out = web::pointed_numbers;
+	out.fill(0);
+	if (!web::shown.frame) {
+		return out.data();
+	}
+	const auto pointed = frontends::point_at(web::shown.frame->frame(), x, y);
+	if (!pointed) {
+		return out.data();
+	}
+	out = {1, pointed->x, pointed->y, pointed->index, pointed->colour.red, pointed->colour.green, pointed->colour.blue,
+		pointed->six_bit.red, pointed->six_bit.green, pointed->six_bit.blue, pointed->text ? 1 : 0, pointed->row,
+		pointed->column, pointed->character, pointed->attribute, pointed->foreground ? 1 : 0};
+	return out.data();
+}
+
+// The pixels of the mode's picture in the frame on the page that show register index, one
+// byte each (1 where they do), rows top down; empty before any frame.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_pixels_of(int index)
+{
+	web::pixel_marks.clear();
+	if (web::shown.frame) {
+		web::pixel_marks = frontends::pixels_of(web::shown.frame->frame(), static_cast<std::uint8_t>(index));
+	}
+	return web::pixel_marks.data();
+}
+
+// The palettogram of the run from power-on to frame until (the keys of the address and those
+// given by web_replay_key), through page_palettogram. For an instance of its own: the run
+// starts from the program as loaded.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_palettogram(
+	int has_keys, const char* keys, const char* dac_timing, const char* io_us, double until)
+{
+	auto parsed = web::options_of(has_keys, keys, "", dac_timing, io_us);
+	if (const auto* error = std::get_if<std::string>(&parsed)) {
+		page_ended(-1, "bad-address", error->c_str());
+		return;
+	}
+	const std::string png
+		= web::palettogram_png(std::get<web::Options>(parsed), show::main, static_cast<std::uint64_t>(until));
+	page_palettogram(png.data(), static_cast<int>(png.size()));
 }

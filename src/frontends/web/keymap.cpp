@@ -133,6 +133,11 @@ MappedKey map_key(std::string_view code, std::string_view key, std::uint8_t modi
 	const bool ctrl = !alt_graph && (modifiers & ModCtrl) != 0;
 	const bool alt = !alt_graph && (modifiers & ModAlt) != 0;
 	const bool shift = (modifiers & ModShift) != 0;
+	if (code == "PrintScreen") {
+		// A PC's BIOS prints the screen at this key and stores no key; here it saves it.
+		mapped.host = HostKey::Screenshot;
+		return mapped;
+	}
 	if (code == "Pause") {
 		if (ctrl) {
 			mapped.press = machine::KeyPress{0x0000, true};

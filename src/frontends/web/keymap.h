@@ -26,6 +26,7 @@ enum class HostKey {
 	None,
 	Pause,       // pauses the PC until the next key, which the pause keeps
 	FastForward, // runs the PC four times as fast until pressed again
+	Screenshot,  // Print Screen: the picture on the page as a PNG
 };
 
 struct MappedKey {

@@ -9,17 +9,21 @@
 #include <string>
 #include <string_view>
 
+#include "machine/bios/keyboard.h"
 #include "machine/clock.h"
 
 namespace web {
 
-// A key press as the page saw it, or the page's request to go on after a pause.
+// A key press as the page saw it, or a request of the page's own: go on after a pause, take a
+// screenshot, show one more frame and pause again, or run on as fast as it goes to a later
+// frame and pause there.
 struct PageInput {
-	enum class Kind { Key, Resume };
+	enum class Kind { Key, Resume, Screenshot, Step, Advance };
 	Kind kind = Kind::Key;
 	std::string code;           // KeyboardEvent.code
 	std::string key;            // KeyboardEvent.key, UTF-8
 	std::uint8_t modifiers = 0; // web::Modifier bits
+	std::uint64_t frame = 0;    // Advance: the frame to pause at
 };
 
 // The newest frame as the page shows it: width x height pixels, 4 bytes each (red, green,
@@ -32,6 +36,9 @@ struct Picture {
 	machine::Ticks time = 0;  // its emulated time
 	bool changed = false;     // the pixels differ from the last picture's
 	bool graphics = false;    // mode 13h, else the text screen
+	// The program tested for a key, or waited in a key read, since the frame before: a key
+	// typed now is one it waits for.
+	bool waiting_for_key = false;
 };
 
 class Page {
@@ -62,6 +69,18 @@ public:
 
 	// How fast the PC runs: 1, or the fast-forward factor.
 	virtual void speed(int times) = 0;
+
+	// A key reached the machine at emulated time at: from the page's keyboard, or from the
+	// key script (scripted).
+	virtual void key_typed(const machine::KeyPress& /*key*/, machine::Ticks /*at*/, bool /*scripted*/) {}
+
+	// A phase of the run begins at this frame (the program set a mode, read a key, or found
+	// one waiting after finding none).
+	virtual void phase_started(std::uint64_t /*frame*/) {}
+
+	// The screenshot asked for: the picture on the page as a PNG file's bytes, as the
+	// window's screenshot key writes it, and the emulated time it was shown at.
+	virtual void screenshot(std::string_view /*png*/, machine::Ticks /*time*/) {}
 };
 
 } // namespace web

@@ -2,10 +2,17 @@
 // and sleeps between frames; this script wakes it at the page's animation frames once the
 // next frame's moment has come, presents the newest frame, and passes it the keys.
 //
+// Every run is a fresh instance of the program, its memory as built: the first, "Watch
+// again", and every step back in time, which runs the program from power-on with the keys
+// typed so far, as fast as it goes, to the frame asked for.
+//
 // window.paletteShow tells what the page shows: frame (the machine's frame number on the
-// canvas), time (its emulated seconds), graphics, paused, ended, status, console (the text
-// the program wrote); resume() ends a pause. The canvas #frame holds that frame at its own
-// size (320 x 200 or 720 x 400), exactly as the machine composed it.
+// canvas), time (its emulated seconds), graphics, paused, speed, ended, status, console (the
+// text the program wrote), furthest (the furthest frame shown), phases (the first frame of
+// each phase), keys (the keys typed, with their emulated ticks), inspecting, waitingForKey;
+// resume() ends a pause, goTo(frame) shows another frame. The canvas #frame holds that frame
+// at its own size (320 x 200 or 720 x 400, or its exact size when the beam met a change of
+// colours), exactly as the machine composed it.
 
 'use strict';
 
@@ -14,17 +21,44 @@
 	const scripted = params.has('keys');
 	const script = params.get('keys') || '';
 	const pauses = params.get('pause') || '';
+	const dacTiming = params.get('dac-timing') || '';
+	const ioUs = params.get('io-us') || '';
+
+	// Emulated time, as the machine counts it.
+	const TicksPerSecond = 125874456;
+	const TicksPerFrame = 4000 * 449;
+	const FirstFrameAt = 4000 * 412;
+	const FramesPerSecond = TicksPerSecond / TicksPerFrame;
+	function frameStart(n) {
+		return FirstFrameAt + n * TicksPerFrame;
+	}
+	// The frame on the screen when something happened at emulated time t.
+	function frameAt(t) {
+		return t < FirstFrameAt ? 0 : Math.floor((t - FirstFrameAt) / TicksPerFrame);
+	}
 
 	const stage = document.getElementById('stage');
 	const screen = document.getElementById('screen');
 	const screenContext = screen.getContext('2d', {alpha: false});
+	const marks = document.getElementById('marks');
+	const marksContext = marks.getContext('2d');
 	// The frame at its own size, exactly as the machine composed it.
 	const frame = document.getElementById('frame');
 	const frameContext = frame.getContext('2d', {willReadFrequently: true});
 	const statusLine = document.getElementById('status');
+	const stateSign = document.getElementById('state-sign');
 	const focusHint = document.getElementById('focus-hint');
 	const fullscreenButton = document.getElementById('fullscreen');
 	const againButton = document.getElementById('again');
+	const pauseButton = document.getElementById('pause');
+	const inspector = document.getElementById('inspector');
+	const inspectButton = document.getElementById('inspect');
+	const grid = document.getElementById('grid');
+	const gridContext = grid.getContext('2d');
+	const frameInfo = document.getElementById('frame-info');
+	const pointedInfo = document.getElementById('pointed-info');
+	const timeline = document.getElementById('timeline');
+	const timelineContext = timeline.getContext('2d');
 
 	const show = {
 		frame: -1,
@@ -39,11 +73,26 @@
 		message: '',
 		console: '',
 		scripted: scripted,
+		waitingForKey: false,
+		inspecting: params.has('inspect'),
+		furthest: 0,
+		phases: [0],
+		keys: [],
+		screenshots: 0,
 		resume: function () {
-			queueInput({resume: true, code: '', key: '', modifiers: 0});
+			goOn();
+		},
+		goTo: function (target) {
+			goTo(target);
 		},
 	};
 	window.paletteShow = show;
+
+	// The keys typed on the page's keyboard in this run as watched: {word, ctrlBreak, at}, at in
+	// ticks. A step back types them again; going on from a past frame drops the later ones.
+	let liveKeys = [];
+	// The key script's keys, for the timeline.
+	let scriptKeys = [];
 
 	// The program's sleeps: until an animation frame at or after a time, or until input.
 	let sleeper = null;
@@ -54,6 +103,12 @@
 	let pending = null;
 	let pixels = null;
 
+	// Kinds of input, as web::PageInput numbers them.
+	const Key = 0;
+	const Resume = 1;
+	const Step = 3;
+	const Advance = 4;
+
 	function queueInput(input) {
 		inputs.push(input);
 		if (inputWaiter) {
@@ -63,57 +118,151 @@
 		}
 	}
 
-	const hooks = {
-		now: function () {
-			return performance.now();
-		},
-		sleepUntil: function (due, wakeUp) {
-			sleeper = {due: due, wakeUp: wakeUp};
-		},
-		waitForInput: function (wakeUp) {
-			if (inputs.length > 0) {
-				wakeUp();
-			} else {
-				inputWaiter = wakeUp;
-			}
-		},
-		nextInput: function () {
-			return inputs.shift();
-		},
-		show: function (rgba, width, height, number, time, graphics) {
-			if (rgba) {
-				if (!pixels || pixels.length !== rgba.length) {
-					pixels = new Uint8ClampedArray(rgba.length);
+	function queueKey(code, key, modifiers) {
+		queueInput({kind: Key, code: code, key: key, modifiers: modifiers});
+	}
+
+	function queueCommand(kind, frameNumber) {
+		queueInput({kind: kind, code: frameNumber === undefined ? '' : String(frameNumber), key: '', modifiers: 0});
+	}
+
+	function download(bytes, name) {
+		const link = document.createElement('a');
+		link.href = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+		link.download = name;
+		document.body.appendChild(link);
+		link.click();
+		link.remove();
+		setTimeout(function () {
+			URL.revokeObjectURL(link.href);
+		}, 60000);
+	}
+
+	// What the page tells the user for a moment, after the state in the status line.
+	let note = '';
+	let noteUntil = 0;
+	function say(text) {
+		note = text;
+		noteUntil = performance.now() + 4000;
+		updateStatus();
+	}
+
+	// The page's side of one instance of the program. An instance left behind (a step back
+	// made a new one) hears nothing more.
+	function hooksFor(instance) {
+		const current = function () {
+			return instance === program;
+		};
+		return {
+			now: function () {
+				return performance.now();
+			},
+			sleepUntil: function (due, wakeUp) {
+				if (current()) {
+					sleeper = {due: due, wakeUp: wakeUp};
 				}
-				pixels.set(rgba);
-			}
-			const changed = rgba !== null || (pending !== null && pending.changed);
-			pending = {width: width, height: height, number: number, time: time, graphics: graphics, changed: changed};
-		},
-		console: function (bytes) {
-			show.console += String.fromCharCode.apply(null, bytes);
-		},
-		paused: function (on) {
-			show.paused = on;
-			updateStatus(true);
-		},
-		speed: function (times) {
-			show.speed = times;
-			updateStatus(true);
-		},
-		ended: function (status, reason, message) {
-			present();
-			show.running = false;
-			show.ended = true;
-			show.status = status;
-			show.reason = reason;
-			show.message = message;
-			sleeper = null;
-			inputWaiter = null;
-			againButton.hidden = reason === 'bad-address';
-			updateStatus(true);
-		},
-	};
+			},
+			waitForInput: function (wakeUp) {
+				if (!current()) {
+					return;
+				}
+				if (inputs.length > 0) {
+					wakeUp();
+				} else {
+					inputWaiter = wakeUp;
+				}
+			},
+			nextInput: function () {
+				return current() ? inputs.shift() : undefined;
+			},
+			show: function (rgba, width, height, number, time, graphics, waiting) {
+				if (!current()) {
+					return;
+				}
+				if (rgba) {
+					if (!pixels || pixels.length !== rgba.length) {
+						pixels = new Uint8ClampedArray(rgba.length);
+					}
+					pixels.set(rgba);
+				}
+				const changed = rgba !== null || (pending !== null && pending.changed);
+				pending = {width: width, height: height, number: number, time: time, graphics: graphics, changed: changed,
+					waiting: waiting};
+			},
+			console: function (bytes) {
+				if (current()) {
+					show.console += String.fromCharCode.apply(null, bytes);
+				}
+			},
+			paused: function (on) {
+				if (!current()) {
+					return;
+				}
+				// A pause comes at the frame just handed over: it is the one to look at.
+				present();
+				show.paused = on;
+				updateStatus();
+				if (on && afterArrival) {
+					const then = afterArrival;
+					afterArrival = null;
+					then();
+				}
+			},
+			speed: function (times) {
+				if (current()) {
+					show.speed = times;
+					updateStatus();
+				}
+			},
+			keyTyped: function (word, ctrlBreak, at, fromScript) {
+				if (!current()) {
+					return;
+				}
+				if (fromScript) {
+					scriptKeys.push({word: word, ctrlBreak: ctrlBreak, at: at});
+				} else {
+					liveKeys.push({word: word, ctrlBreak: ctrlBreak, at: at});
+				}
+				show.keys = scriptKeys.concat(liveKeys).sort(function (a, b) {
+					return a.at - b.at;
+				});
+			},
+			phase: function (frameNumber) {
+				if (current() && show.phases.indexOf(frameNumber) < 0) {
+					show.phases.push(frameNumber);
+					show.phases.sort(function (a, b) {
+						return a - b;
+					});
+				}
+			},
+			screenshot: function (bytes, time) {
+				if (!current()) {
+					return;
+				}
+				const name = 'palette-show-' + time.toFixed(6) + 's.png';
+				++show.screenshots;
+				download(bytes, name);
+				say('screenshot ' + name + ' at ' + time.toFixed(6) + ' s emulated');
+			},
+			palettogram: function () {},
+			ended: function (status, reason, message) {
+				if (!current()) {
+					return;
+				}
+				present();
+				show.running = false;
+				show.ended = true;
+				show.paused = false;
+				show.status = status;
+				show.reason = reason;
+				show.message = message;
+				sleeper = null;
+				inputWaiter = null;
+				againButton.hidden = reason === 'bad-address';
+				updateStatus();
+			},
+		};
+	}
 
 	function animate() {
 		requestAnimationFrame(animate);
@@ -123,7 +272,10 @@
 			wakeUp();
 		}
 		present();
-		updateStatus(false);
+		if (note && performance.now() > noteUntil) {
+			note = '';
+			updateStatus();
+		}
 	}
 
 	function present() {
@@ -144,7 +296,15 @@
 		show.frame = p.number;
 		show.time = p.time;
 		show.graphics = p.graphics;
+		show.waitingForKey = p.waiting;
+		show.furthest = Math.max(show.furthest, p.number);
 		screen.dataset.frame = String(p.number);
+		// The status and the inspector tell of the frame now on the canvas.
+		updateStatus();
+		if (show.inspecting) {
+			inspect();
+		}
+		drawTimeline();
 	}
 
 	// Sharp scaling to a 4:3 screen: whole factors without smoothing into the canvas, then the
@@ -171,9 +331,14 @@
 		screen.height = sourceHeight * scaleY;
 		screen.style.width = deviceWidth / ratio + 'px';
 		screen.style.height = deviceHeight / ratio + 'px';
+		marks.style.width = screen.style.width;
+		marks.style.height = screen.style.height;
 		const exact = screen.width === deviceWidth && screen.height === deviceHeight;
 		screen.style.imageRendering = exact ? 'pixelated' : 'auto';
+		timeline.width = Math.max(1, Math.round(timeline.clientWidth * ratio));
+		timeline.height = Math.max(1, Math.round(timeline.clientHeight * ratio));
 		draw();
+		drawTimeline();
 	}
 
 	function draw() {
@@ -185,14 +350,9 @@
 	}
 
 	let lastStatus = '';
-	let lastStatusAt = 0;
 
-	function updateStatus(now) {
-		const t = performance.now();
-		if (!now && t - lastStatusAt < 250) {
-			return;
-		}
-		lastStatusAt = t;
+	// The status line, at every frame presented: its frame number is the canvas's.
+	function updateStatus() {
 		let text;
 		if (show.ended) {
 			if (show.reason === 'bad-address') {
@@ -213,10 +373,25 @@
 				+ ' s emulated · frame ' + Math.max(0, show.frame) + (show.speed > 1 ? ' · ×' + show.speed : '')
 				+ (scripted ? ' · keys from the address' : '');
 		}
+		if (note) {
+			text += ' · ' + note;
+		}
 		if (text !== lastStatus) {
 			statusLine.textContent = text;
 			lastStatus = text;
 		}
+		// The sign on the picture, in fullscreen too.
+		let sign = '';
+		if (show.running && show.paused) {
+			sign = show.frame < show.furthest ? 'Paused · frame ' + show.frame + ' of ' + show.furthest : 'Paused';
+		} else if (show.running && show.speed > 1) {
+			sign = 'Fast forward ×' + show.speed;
+		}
+		if (stateSign.textContent !== sign) {
+			stateSign.textContent = sign;
+		}
+		stateSign.hidden = sign === '';
+		pauseButton.textContent = show.paused ? 'Go on' : 'Pause';
 	}
 
 	function modifiers(event) {
@@ -234,24 +409,162 @@
 		}
 	}
 
+	// Time controls. A later frame is run to by the instance showing this one; an earlier
+	// one by a fresh instance from power-on.
+	function goTo(target) {
+		if (!program || show.ended && target >= show.frame) {
+			return;
+		}
+		target = Math.max(0, Math.round(target));
+		if (target === show.frame) {
+			return;
+		}
+		if (show.ended || target < show.frame) {
+			loadProgram({goTo: target, keys: liveKeys});
+		} else if (target === show.frame + 1) {
+			queueCommand(Step);
+		} else {
+			queueCommand(Advance, target);
+		}
+	}
+
+	// Going on after a pause; from a past frame, the keys typed after it are dropped first.
+	function goOn() {
+		if (!show.paused) {
+			return;
+		}
+		const from = frameStart(show.frame);
+		if (show.frame < show.furthest && liveKeys.some(function (key) {
+			return key.at >= from;
+		})) {
+			const kept = liveKeys.filter(function (key) {
+				return key.at < from;
+			});
+			show.furthest = show.frame;
+			loadProgram({goTo: show.frame, keys: kept, then: goOn});
+			return;
+		}
+		if (show.frame < show.furthest) {
+			show.furthest = show.frame;
+		}
+		queueCommand(Resume);
+	}
+
+	function togglePause() {
+		if (show.paused) {
+			goOn();
+		} else {
+			queueKey('Pause', 'Pause', 0);
+		}
+	}
+
+	function startOfPhase() {
+		let start = 0;
+		for (const phase of show.phases) {
+			if (phase <= show.frame) {
+				start = phase;
+			}
+		}
+		// At the start of a phase already: the start of the one before.
+		if (start === show.frame && show.frame > 0) {
+			for (const phase of show.phases) {
+				if (phase < show.frame) {
+					start = phase;
+				}
+			}
+		}
+		return start;
+	}
+
+	const second = Math.round(FramesPerSecond);
+	const timeKeys = {
+		F2: function (shift) {
+			goTo(show.frame - (shift ? second : 1));
+		},
+		F4: function (shift) {
+			goTo(show.frame + (shift ? second : 1));
+		},
+		F8: function () {
+			goTo(startOfPhase());
+		},
+	};
+
 	screen.addEventListener('keydown', function (event) {
 		// The system's own shortcuts (Cmd on a Mac) stay the browser's.
 		if (event.metaKey) {
 			return;
 		}
 		event.preventDefault();
-		if (event.isComposing) {
+		if (event.isComposing || event.repeat && (event.code === 'F9' || event.code === 'PrintScreen')) {
 			return;
 		}
 		if (event.code === 'Enter' && event.altKey) {
 			toggleFullscreen();
 			return;
 		}
-		queueInput({resume: false, code: event.code, key: event.key, modifiers: modifiers(event)});
+		// The page's own keys: the inspector and the time controls.
+		if (event.code === 'F9') {
+			setInspecting(!show.inspecting);
+			return;
+		}
+		if (timeKeys[event.code]) {
+			timeKeys[event.code](event.shiftKey);
+			return;
+		}
+		if (event.code === 'PrintScreen') {
+			printScreenDown = true;
+			takeScreenshot();
+			return;
+		}
+		// Going on from a past frame drops the keys typed after it: the page does that itself.
+		const modifier = /^(Shift|Control|Alt|Meta|OS|CapsLock|NumLock|ScrollLock|AltGraph|ContextMenu)/
+			.test(event.code);
+		if (show.paused && !modifier && (event.code === 'Pause' && !event.ctrlKey || show.frame < show.furthest)) {
+			goOn();
+			return;
+		}
+		queueKey(event.code, event.key, modifiers(event));
 	});
-	stage.addEventListener('mousedown', function (event) {
+	// Some systems give the page only the release of Print Screen.
+	let printScreenDown = false;
+	screen.addEventListener('keyup', function (event) {
+		if (event.code === 'PrintScreen') {
+			if (!printScreenDown) {
+				takeScreenshot();
+			}
+			printScreenDown = false;
+		}
+	});
+
+	// The picture as the mode shows it (320 x 200 or 720 x 400) under a point of the screen.
+	function modePoint(event) {
+		const rect = screen.getBoundingClientRect();
+		const width = show.graphics ? 320 : 720;
+		const height = show.graphics ? 200 : 400;
+		const x = Math.floor((event.clientX - rect.left) / rect.width * width);
+		const y = Math.floor((event.clientY - rect.top) / rect.height * height);
+		return x >= 0 && y >= 0 && x < width && y < height ? {x: x, y: y} : null;
+	}
+
+	// A tap or click on the picture types Enter when the program waits for a key (the
+	// inspector's pointing takes it instead while the inspector is shown).
+	stage.addEventListener('pointerdown', function (event) {
 		event.preventDefault();
 		screen.focus();
+	});
+	screen.addEventListener('click', function (event) {
+		if (show.inspecting) {
+			pointAt(modePoint(event));
+			return;
+		}
+		if (show.running && !show.paused && show.waitingForKey) {
+			queueKey('Enter', 'Enter', 0);
+		}
+	});
+	screen.addEventListener('pointermove', function (event) {
+		if (show.inspecting && event.pointerType === 'mouse') {
+			pointAt(modePoint(event));
+		}
 	});
 	screen.addEventListener('focus', function () {
 		focusHint.hidden = true;
@@ -267,11 +580,355 @@
 	window.addEventListener('resize', layout);
 	againButton.addEventListener('click', function () {
 		againButton.hidden = true;
-		loadProgram();
+		liveKeys = [];
+		show.furthest = 0;
+		show.phases = [0];
+		loadProgram({});
 		screen.focus();
 	});
 
-	function start() {
+	function button(id, action) {
+		document.getElementById(id).addEventListener('click', function () {
+			action();
+			screen.focus();
+		});
+	}
+	button('key', function () {
+		queueKey('Enter', 'Enter', 0);
+	});
+	button('pause', togglePause);
+	button('phase-start', function () {
+		goTo(startOfPhase());
+	});
+	button('second-back', function () {
+		goTo(show.frame - second);
+	});
+	button('frame-back', function () {
+		goTo(show.frame - 1);
+	});
+	button('frame-forward', function () {
+		goTo(show.frame + 1);
+	});
+	button('second-forward', function () {
+		goTo(show.frame + second);
+	});
+	button('screenshot', takeScreenshot);
+	button('palettogram', makePalettogram);
+	button('inspect', function () {
+		setInspecting(!show.inspecting);
+	});
+
+	// The screenshot of the frame on the canvas, written by the program as the window writes it.
+	function takeScreenshot() {
+		if (program) {
+			present();
+			program._web_screenshot();
+		}
+	}
+
+	// The palettogram of the run so far, from an instance of its own run from power-on as fast
+	// as it goes with the keys typed so far.
+	function makePalettogram() {
+		if (!compiled) {
+			return;
+		}
+		const until = show.furthest;
+		const keys = liveKeys.slice();
+		const module = {};
+		const hooks = hooksFor(module);
+		// This instance is never the page's: it only hands over its picture.
+		for (const name of Object.keys(hooks)) {
+			hooks[name] = function () {};
+		}
+		hooks.now = function () {
+			return performance.now();
+		};
+		hooks.palettogram = function (bytes) {
+			download(bytes, 'palette-show-palettogram.png');
+			say('palettogram of frames 0 to ' + until);
+		};
+		module.page = hooks;
+		module.instantiateWasm = instantiate;
+		module.onRuntimeInitialized = function () {
+			for (const key of keys) {
+				module._web_replay_key(key.word, key.ctrlBreak ? 1 : 0, key.at);
+			}
+			module.ccall('web_palettogram', null, ['number', 'string', 'string', 'string', 'number'],
+				[scripted ? 1 : 0, script, dacTiming, ioUs, until]);
+		};
+		createPaletteShow(module);
+	}
+
+	// The inspector: the 256 DAC registers of the frame on the canvas as a 16 x 16 grid, those
+	// written since the frame before marked, where an upload in flight had got to, the pixel
+	// mask when it is not FFh; pointing at the picture tells of the pixel under the pointer and
+	// marks its register; pointing at a register marks its pixels in the picture.
+	const Cell = 20;
+	let pointedPixel = null;
+	let pointedRegister = -1;
+	let markedRegister = -1;
+
+	function setInspecting(on) {
+		show.inspecting = on;
+		inspector.hidden = !on;
+		inspectButton.textContent = on ? 'Hide inspector' : 'Inspector';
+		if (!on) {
+			pointedPixel = null;
+			pointedRegister = -1;
+			markRegister(-1);
+		} else {
+			inspect();
+		}
+	}
+
+	function hex(n) {
+		return n.toString(16).toUpperCase().padStart(2, '0') + 'h';
+	}
+
+	function rgb(bytes, at) {
+		return 'rgb(' + bytes[at] + ',' + bytes[at + 1] + ',' + bytes[at + 2] + ')';
+	}
+
+	function inspect() {
+		if (!program || show.frame < 0) {
+			return;
+		}
+		const bytes = program.HEAPU8.subarray(program._web_inspection(), program._web_inspection() + 256 * 7 + 5);
+		const tail = 256 * 7;
+		const hasMask = bytes[tail] !== 0;
+		const uploading = bytes[tail + 2] !== 0;
+		const reached = bytes[tail + 3];
+		let written = 0;
+		gridContext.fillStyle = '#1c1c1c';
+		gridContext.fillRect(0, 0, grid.width, grid.height);
+		for (let i = 0; i < 256; ++i) {
+			const x = (i % 16) * Cell;
+			const y = Math.floor(i / 16) * Cell;
+			const at = i * 7;
+			// The colour at the top of the frame, and below it the colour at the bottom where
+			// a write under the beam changed it.
+			gridContext.fillStyle = rgb(bytes, at);
+			gridContext.fillRect(x + 1, y + 1, Cell - 2, Cell - 2);
+			if (bytes[at] !== bytes[at + 3] || bytes[at + 1] !== bytes[at + 4] || bytes[at + 2] !== bytes[at + 5]) {
+				gridContext.fillStyle = rgb(bytes, at + 3);
+				gridContext.fillRect(x + 1, y + Cell / 2, Cell - 2, Cell / 2 - 1);
+			}
+			if (bytes[at + 6]) {
+				++written;
+				// Written since the frame before: a corner mark.
+				gridContext.fillStyle = '#fff';
+				gridContext.beginPath();
+				gridContext.moveTo(x + Cell - 7, y + 1);
+				gridContext.lineTo(x + Cell - 1, y + 1);
+				gridContext.lineTo(x + Cell - 1, y + 7);
+				gridContext.fill();
+				gridContext.fillStyle = '#000';
+				gridContext.fillRect(x + Cell - 3, y + 1, 2, 2);
+			}
+		}
+		if (uploading) {
+			outline(reached, '#ff0');
+		}
+		const pointed = pointedRegister >= 0 ? pointedRegister : pointedPixel ? pointedPixel.index : -1;
+		if (pointed >= 0) {
+			outline(pointed, '#fff');
+		}
+		frameInfo.textContent = 'Frame ' + show.frame + ' · mode ' + (bytes[tail + 4] ? '13h' : '03h') + ' · '
+			+ written + ' registers written since the frame before'
+			+ (uploading ? ' · upload in flight, at register ' + reached : '')
+			+ (hasMask ? ' · pixel mask ' + hex(bytes[tail + 1]) : '');
+		if (pointedPixel) {
+			pointAt(pointedPixel);
+		} else if (pointedRegister >= 0) {
+			pointAtRegister(pointedRegister);
+		}
+	}
+
+	function outline(index, colour) {
+		gridContext.strokeStyle = colour;
+		gridContext.lineWidth = 2;
+		gridContext.strokeRect((index % 16) * Cell + 1, Math.floor(index / 16) * Cell + 1, Cell - 2, Cell - 2);
+	}
+
+	function pointAt(point) {
+		if (!point || !program) {
+			return;
+		}
+		const at = program._web_point(point.x, point.y) >> 2;
+		const n = program.HEAP32.subarray(at, at + 16);
+		if (!n[0]) {
+			return;
+		}
+		pointedRegister = -1;
+		const first = !pointedPixel || pointedPixel.index !== n[3];
+		pointedPixel = {x: point.x, y: point.y, index: n[3]};
+		let text = 'x ' + n[1] + ', y ' + n[2] + ': register ' + n[3] + ' (' + hex(n[3]) + '), six-bit ' + n[7] + ', '
+			+ n[8] + ', ' + n[9] + ', eight-bit ' + n[4] + ', ' + n[5] + ', ' + n[6];
+		if (n[10]) {
+			text += ' · row ' + n[11] + ', column ' + n[12] + ': character ' + hex(n[13]) + ' \u201c'
+				+ cp437(n[13]) + '\u201d, attribute ' + hex(n[14]) + ', ' + (n[15] ? 'foreground' : 'background');
+		}
+		pointedInfo.textContent = text;
+		markRegister(-1);
+		if (first) {
+			inspect();
+		}
+	}
+
+	function pointAtRegister(index) {
+		if (!program) {
+			return;
+		}
+		pointedPixel = null;
+		pointedRegister = index;
+		const bytes = program.HEAPU8.subarray(program._web_inspection() + index * 7);
+		pointedInfo.textContent = 'Register ' + index + ' (' + hex(index) + '): eight-bit ' + bytes[0] + ', ' + bytes[1]
+			+ ', ' + bytes[2] + (bytes[6] ? ', written since the frame before' : '') + '; its pixels are marked in the picture';
+		markRegister(index);
+	}
+
+	// Marks every pixel of register index in the picture (none for -1).
+	function markRegister(index) {
+		markedRegister = index;
+		marks.hidden = index < 0;
+		if (index < 0 || !program) {
+			return;
+		}
+		const width = show.graphics ? 320 : 720;
+		const height = show.graphics ? 200 : 400;
+		if (marks.width !== width || marks.height !== height) {
+			marks.width = width;
+			marks.height = height;
+		}
+		const pointer = program._web_pixels_of(index);
+		const mask = program.HEAPU8.subarray(pointer, pointer + width * height);
+		const image = marksContext.createImageData(width, height);
+		for (let i = 0; i < mask.length; ++i) {
+			if (mask[i]) {
+				// Magenta and white in a checker, to show on any colour.
+				const light = ((i % width) + Math.floor(i / width)) % 2 === 0;
+				image.data[i * 4] = 255;
+				image.data[i * 4 + 1] = light ? 255 : 0;
+				image.data[i * 4 + 2] = 255;
+				image.data[i * 4 + 3] = 255;
+			}
+		}
+		marksContext.putImageData(image, 0, 0);
+	}
+
+	grid.addEventListener('pointermove', function (event) {
+		const rect = grid.getBoundingClientRect();
+		const column = Math.floor((event.clientX - rect.left) / rect.width * 16);
+		const row = Math.floor((event.clientY - rect.top) / rect.height * 16);
+		if (column >= 0 && column < 16 && row >= 0 && row < 16 && row * 16 + column !== markedRegister) {
+			pointAtRegister(row * 16 + column);
+			inspect();
+		}
+	});
+
+	// Code page 437's printable characters; the rest as a dot.
+	function cp437(code) {
+		const high = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀'
+			+ 'αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ';
+		if (code >= 32 && code < 127) {
+			return String.fromCharCode(code);
+		}
+		return code >= 128 ? high[code - 128] : '·';
+	}
+
+	// The timeline under the picture: the phases, the keys, the frame shown and the furthest
+	// one; a click goes to the frame under it.
+	function timelineFrames() {
+		return Math.max(show.furthest, show.frame, 1) * 1.05 + 1;
+	}
+
+	function drawTimeline() {
+		const width = timeline.width;
+		const height = timeline.height;
+		if (width < 2) {
+			return;
+		}
+		const frames = timelineFrames();
+		const xOf = function (n) {
+			return n / frames * width;
+		};
+		timelineContext.fillStyle = '#111';
+		timelineContext.fillRect(0, 0, width, height);
+		const phases = show.phases;
+		for (let i = 0; i < phases.length; ++i) {
+			const end = i + 1 < phases.length ? phases[i + 1] : Math.max(show.furthest, phases[i]);
+			timelineContext.fillStyle = i % 2 === 0 ? '#36507a' : '#2a3e5e';
+			timelineContext.fillRect(xOf(phases[i]), height * 0.25, Math.max(1, xOf(end) - xOf(phases[i])), height * 0.5);
+			timelineContext.fillStyle = '#9bb8e8';
+			timelineContext.fillRect(xOf(phases[i]), height * 0.2, 1, height * 0.6);
+		}
+		for (const key of show.keys) {
+			const scriptKey = scriptKeys.indexOf(key) >= 0;
+			timelineContext.fillStyle = scriptKey ? '#e8c547' : '#fff';
+			timelineContext.fillRect(xOf(frameAt(key.at)) - 1, 0, 2, height * 0.3);
+		}
+		timelineContext.fillStyle = '#f44';
+		timelineContext.fillRect(xOf(Math.max(0, show.frame)) - 1, 0, 3, height);
+	}
+
+	timeline.addEventListener('click', function (event) {
+		const rect = timeline.getBoundingClientRect();
+		goTo(Math.floor((event.clientX - rect.left) / rect.width * timelineFrames()));
+		screen.focus();
+	});
+
+	// Every run is a fresh instance of the program (palette-show.js makes them), as DOS loads a
+	// program for every run: its data as built and the rest of its storage zeroed, in memory
+	// of its own. The program's code is compiled once; each instance has memory of its own.
+	let animating = false;
+	let program = null;
+	let compiled = null;
+	let afterArrival = null;
+
+	function instantiate(imports, receive) {
+		WebAssembly.instantiate(compiled, imports).then(function (instance) {
+			receive(instance, compiled);
+		});
+		return {};
+	}
+
+	// run: {goTo: a frame to run to and pause at, keys: the keyboard's keys to type again,
+	// then: what to do on arrival}.
+	function loadProgram(run) {
+		const module = {};
+		program = module;
+		sleeper = null;
+		inputWaiter = null;
+		inputs.length = 0;
+		pending = null;
+		afterArrival = run.then || null;
+		module.page = hooksFor(module);
+		module.instantiateWasm = instantiate;
+		module.onRuntimeInitialized = function () {
+			if (program !== module) {
+				return;
+			}
+			layout();
+			start(module, run);
+			if (!animating) {
+				animating = true;
+				requestAnimationFrame(animate);
+			}
+		};
+		module.onAbort = function (what) {
+			show.running = false;
+			show.ended = true;
+			show.reason = 'failed';
+			statusLine.textContent = 'The program failed: ' + what;
+		};
+		createPaletteShow(module);
+	}
+
+	function start(module, run) {
+		const keys = run.keys || [];
+		liveKeys = keys.slice();
+		scriptKeys = [];
+		show.keys = liveKeys.slice();
 		show.running = true;
 		show.ended = false;
 		show.status = null;
@@ -280,52 +937,32 @@
 		show.console = '';
 		show.paused = false;
 		show.speed = 1;
-		inputs.length = 0;
-		updateStatus(true);
+		updateStatus();
+		for (const key of keys) {
+			module._web_replay_key(key.word, key.ctrlBreak ? 1 : 0, key.at);
+		}
 		// The call returns at the program's first sleep; the page hears of the end through ended.
 		new Promise(function (resolve) {
-			resolve(program.ccall('web_run', null, ['number', 'string', 'string'], [scripted ? 1 : 0, script, pauses],
-				{async: true}));
+			resolve(module.ccall('web_run', null, ['number', 'string', 'string', 'string', 'string', 'number'],
+				[scripted ? 1 : 0, script, pauses, dacTiming, ioUs, run.goTo === undefined ? -1 : run.goTo], {async: true}));
 		}).catch(function (error) {
-			hooks.ended(-1, 'failed', String(error));
+			module.page.ended(-1, 'failed', String(error));
 		});
 	}
 
-	// Every run is a fresh instance of the program (palette-show.js makes them), as DOS loads a
-	// program for every run: its data as built and the rest of its storage zeroed, in memory
-	// of its own. The page makes the first once the program's script is there; "Watch again"
-	// makes another.
-	let animating = false;
-	let program = null;
-	function programModule() {
-		const module = {
-			page: hooks,
-			onRuntimeInitialized: function () {
-				program = module;
-				layout();
-				screen.focus();
-				start();
-				if (!animating) {
-					animating = true;
-					requestAnimationFrame(animate);
-				}
-			},
-			onAbort: function (what) {
-				show.running = false;
-				show.ended = true;
-				show.reason = 'failed';
-				statusLine.textContent = 'The program failed: ' + what;
-			},
-		};
-		return module;
-	}
-
-	function loadProgram() {
-		show.running = false;
-		show.ended = false;
+	window.addEventListener('load', function () {
 		statusLine.textContent = 'Loading…';
-		createPaletteShow(programModule());
-	}
-
-	window.addEventListener('load', loadProgram);
+		setInspecting(show.inspecting);
+		fetch('palette-show.wasm').then(function (response) {
+			return response.arrayBuffer();
+		}).then(function (bytes) {
+			return WebAssembly.compile(bytes);
+		}).then(function (module) {
+			compiled = module;
+			loadProgram({});
+			screen.focus();
+		}, function (error) {
+			statusLine.textContent = 'The program could not be loaded: ' + error;
+		});
+	});
 })();

@@ -8,6 +8,9 @@
 #include "frontends/common/host_controls.h"
 #include "frontends/common/last_picture.h"
 #include "frontends/common/pacer.h"
+#include "frontends/common/palettogram.h"
+#include "frontends/common/phases.h"
+#include "frontends/common/png_image.h"
 #include "frontends/common/seconds.h"
 #include "frontends/web/keymap.h"
 
@@ -29,24 +32,54 @@ private:
 constexpr int MaxPixels = machine::TextColumns * machine::CellWidth * machine::TextRows * machine::CellHeight;
 static_assert(MaxPixels >= machine::VisibleDots * machine::VisibleLines);
 
+// Whether the program asked for a key since the last frame: a key test, or a key read.
+class KeyWait : public machine::Observer {
+public:
+	void key_test(machine::Ticks, bool) override { asked = true; }
+	void key_read(machine::Ticks, std::uint8_t) override { asked = true; }
+	bool asked = false;
+};
+
 class PageFrontEnd : public machine::FrontEnd {
 public:
-	PageFrontEnd(const Options& options, Page& page) : options_(options), page_(page), time_(page), pacer_(time_)
+	PageFrontEnd(const Options& options, Page& page, ShownFrame& shown)
+		: options_(options), page_(page), shown_(shown), time_(page), pacer_(time_), advance_to_(options.go_to)
 	{
 		std::sort(pauses_.begin(), pauses_.end());
 	}
 
+	void watch(machine::Machine& machine)
+	{
+		machine.add_observer(&phases_);
+		machine.add_observer(&writes_);
+		machine.add_observer(&key_wait_);
+	}
+
 	void frame(machine::Machine& machine, const machine::Frame& frame) override
 	{
-		pacer_.wait_until(frame.time);
+		report_phases();
+		const bool waiting = key_wait_.asked;
+		key_wait_.asked = false;
+		// Frames on the way to a frame asked for are passed over as fast as they come.
+		const bool passing = advance_to_ && frame.number < *advance_to_;
+		if (!passing) {
+			pacer_.wait_until(frame.time);
+		}
 		take_input(machine);
-		keep(frame);
 		const machine::Ticks next = machine::frame_start(frame.number + 1);
 		bool pause_point = false;
 		while (next_pause_ < pauses_.size() && pauses_[next_pause_] < next) {
-			pause_point = true;
+			pause_point = !passing;
 			++next_pause_;
 		}
+		if (passing) {
+			return;
+		}
+		if (advance_to_) {
+			advance_to_.reset();
+			pause_point = true;
+		}
+		keep(frame, waiting);
 		if (pause_point || pause_requested_) {
 			pause(machine);
 		}
@@ -54,9 +87,21 @@ public:
 
 	void console(machine::Machine&, std::string_view bytes) override { page_.console(bytes); }
 
-	bool key_can_come(machine::Machine&, bool blocking) override { return !options_.scripted || !blocking; }
+	bool key_can_come(machine::Machine&, bool blocking) override
+	{
+		key_wait_.asked = true;
+		return !options_.scripted || !blocking;
+	}
 
 private:
+	void report_phases()
+	{
+		const std::vector<std::uint64_t>& starts = phases_.starts();
+		for (; reported_phases_ < starts.size(); ++reported_phases_) {
+			page_.phase_started(starts[reported_phases_]);
+		}
+	}
+
 	void take_input(machine::Machine& machine)
 	{
 		while (const auto input = page_.next_input()) {
@@ -67,30 +112,54 @@ private:
 	// Returns true when the input ends a pause.
 	bool handle(machine::Machine& machine, const PageInput& input)
 	{
-		if (input.kind == PageInput::Kind::Resume) {
+		switch (input.kind) {
+		case PageInput::Kind::Resume:
 			return true;
+		case PageInput::Kind::Screenshot:
+			screenshot();
+			return false;
+		case PageInput::Kind::Step:
+			pause_requested_ = true;
+			return true;
+		case PageInput::Kind::Advance:
+			advance_to_ = input.frame;
+			return true;
+		case PageInput::Kind::Key:
+			break;
 		}
 		const MappedKey mapped = map_key(input.code, input.key, input.modifiers);
-		if (controls_.paused()) {
-			// The pause ends at the next key and keeps it for itself, as a PC's BIOS does.
-			return !mapped.modifier;
-		}
 		switch (mapped.host) {
 		case HostKey::Pause:
-			pause_requested_ = true;
-			return false;
+			// Pause again ends a pause.
+			pause_requested_ = !controls_.paused();
+			return controls_.paused();
 		case HostKey::FastForward:
 			controls_.apply(frontends::HostCommand::FastForward);
 			pacer_.set_speed(controls_.speed());
 			page_.speed(controls_.speed());
 			return false;
+		case HostKey::Screenshot:
+			screenshot();
+			return false;
 		case HostKey::None:
 			break;
 		}
+		if (controls_.paused()) {
+			// A key meant for the PC ends the pause and is kept by it, as a PC's BIOS does.
+			return !mapped.modifier;
+		}
 		if (mapped.press && !options_.scripted) {
 			machine.type_key(*mapped.press, machine.now());
+			page_.key_typed(*mapped.press, machine.now(), false);
 		}
 		return false;
+	}
+
+	void screenshot()
+	{
+		if (shown_.frame) {
+			page_.screenshot(screenshot_png(shown_), shown_.frame->frame().time);
+		}
 	}
 
 	void pause(machine::Machine& machine)
@@ -117,8 +186,10 @@ private:
 	}
 
 	// Hands the page the frame's picture, drawn again only when something on it changed.
-	void keep(const machine::Frame& frame)
+	void keep(const machine::Frame& frame, bool waiting)
 	{
+		shown_.frame.emplace(frame);
+		shown_.written = writes_.written();
 		const bool graphics = frame.mode == machine::VideoMode::Graphics;
 		// A frame whose colours changed under the beam is drawn anew, at its exact size.
 		const bool same_screen = last_.same(frame);
@@ -150,22 +221,51 @@ private:
 				out[3] = 0xFF;
 			}
 		}
-		page_.show(Picture{rgba_.data(), width, height, frame.number, frame.time, !same_screen, graphics});
+		page_.show(Picture{rgba_.data(), width, height, frame.number, frame.time, !same_screen, graphics, waiting});
 	}
 
 	const Options& options_;
 	Page& page_;
+	ShownFrame& shown_;
 	PageTime time_;
 	frontends::Pacer pacer_;
 	std::vector<machine::Ticks> pauses_ = options_.pauses;
 	std::size_t next_pause_ = 0;
 	bool pause_requested_ = false;
 	frontends::HostControls controls_;
+	std::optional<std::uint64_t> advance_to_;
+
+	frontends::PhaseLog phases_;
+	std::size_t reported_phases_ = 0;
+	frontends::WriteWatch writes_;
+	KeyWait key_wait_;
 
 	std::array<std::uint8_t, MaxPixels> indices_{};
 	std::array<std::uint32_t, MaxPixels> pixels_{};
 	std::array<std::uint8_t, MaxPixels * 4> rgba_{};
 	frontends::LastPicture last_;
+};
+
+// Feeds every frame to a palettogram, as fast as they come, until a chosen one.
+class PalettogramRun : public machine::FrontEnd {
+public:
+	PalettogramRun(const Options& options, std::uint64_t until) : options_(options), until_(until) {}
+
+	void frame(machine::Machine& machine, const machine::Frame& frame) override
+	{
+		palettogram.frame(frame);
+		if (frame.number >= until_) {
+			machine.stop(0, "");
+		}
+	}
+
+	bool key_can_come(machine::Machine&, bool blocking) override { return !options_.scripted || !blocking; }
+
+	frontends::Palettogram palettogram;
+
+private:
+	const Options& options_;
+	std::uint64_t until_;
 };
 
 } // namespace
@@ -191,16 +291,70 @@ std::variant<Options, std::string> parse_options(bool has_keys, std::string_view
 	return options;
 }
 
-machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry program)
+std::string apply_machine_options(std::string_view dac_timing, std::string_view io_us, Options& options)
+{
+	if (dac_timing == "frame") {
+		options.machine.dac_timing = machine::DacTiming::Frame;
+	} else if (dac_timing == "beam") {
+		options.machine.dac_timing = machine::DacTiming::Beam;
+	} else if (!dac_timing.empty()) {
+		return "dac-timing takes beam or frame, not '" + frontends::escaped(dac_timing) + "'";
+	}
+	if (!io_us.empty()) {
+		// Microseconds read as seconds are a millionth of the ticks.
+		const auto ticks = frontends::parse_seconds(io_us);
+		const machine::Ticks io = ticks ? (*ticks + 500'000) / 1'000'000 : 0;
+		if (!ticks || io < 1 || *ticks > 1'000'000 * machine::TicksPerSecond) {
+			return "io-us takes a time from 0.008 to 1000000 microseconds, not '" + frontends::escaped(io_us) + "'";
+		}
+		options.machine.io_ticks = io;
+	}
+	return {};
+}
+
+machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry program, ShownFrame* shown)
 {
 	machine::Machine machine(options.machine);
+	ShownFrame own;
 	// About 2.6 MB of picture buffers: on the heap, not the stack.
-	auto front_end = std::make_unique<PageFrontEnd>(options, page);
+	auto front_end = std::make_unique<PageFrontEnd>(options, page, shown != nullptr ? *shown : own);
 	machine.set_front_end(front_end.get());
+	front_end->watch(machine);
 	for (const frontends::ScriptedKey& key : options.keys) {
+		machine.type_key(key.key, key.at);
+		page.key_typed(key.key, key.at, true);
+	}
+	for (const frontends::ScriptedKey& key : options.replay) {
 		machine.type_key(key.key, key.at);
 	}
 	return machine.run(program);
+}
+
+std::string screenshot_png(const ShownFrame& shown)
+{
+	return shown.frame ? frontends::encode_frame_png(shown.frame->frame()) : std::string();
+}
+
+std::string palettogram_png(const Options& options, machine::ProgramEntry program, std::uint64_t until)
+{
+	machine::Machine machine(options.machine);
+	PalettogramRun front_end(options, until);
+	machine.set_front_end(&front_end);
+	std::vector<frontends::ScriptedKey> keys = options.keys;
+	keys.insert(keys.end(), options.replay.begin(), options.replay.end());
+	for (const frontends::ScriptedKey& key : keys) {
+		machine.type_key(key.key, key.at);
+	}
+	machine.run(program);
+	// The keys that reached the machine before the last frame taken are marked.
+	std::vector<machine::Ticks> marks;
+	for (const frontends::ScriptedKey& key : keys) {
+		if (key.at < machine::frame_start(until + 1)) {
+			marks.push_back(key.at);
+		}
+	}
+	std::sort(marks.begin(), marks.end());
+	return front_end.palettogram.encode(marks);
 }
 
 } // namespace web

@@ -5,12 +5,16 @@
 // script's keys instead, as the headless runner does, so the page shows the same frames at
 // the same emulated times, and it can pause at chosen times for a look at the picture.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "frontends/common/frame_copy.h"
 #include "frontends/common/host_controls.h"
+#include "frontends/common/inspector.h"
 #include "frontends/common/key_script.h"
 #include "frontends/web/page.h"
 #include "machine/machine.h"
@@ -25,6 +29,18 @@ struct Options {
 	// Pause at the frames displayed at these emulated times, until the next key or resume.
 	std::vector<machine::Ticks> pauses;
 	machine::Config machine;
+	// Keys of the keyboard typed again at their times: the run gone back over, run again from
+	// power-on (the keyboard still works).
+	std::vector<frontends::ScriptedKey> replay;
+	// Run as fast as it goes to this frame, showing none before it, and pause there.
+	std::optional<std::uint64_t> go_to;
+};
+
+// The frame the page shows last, kept for its screenshot and its inspector.
+struct ShownFrame {
+	std::optional<frontends::FrameCopy> frame;
+	// The DAC registers written since the frame before it.
+	frontends::WrittenRegisters written;
 };
 
 // The page's address parameters: keys (a key script, as --keys takes it; present, even
@@ -32,8 +48,22 @@ struct Options {
 // The error is one line for the visitor.
 std::variant<Options, std::string> parse_options(bool has_keys, std::string_view keys, std::string_view pauses);
 
-// Runs program on a new machine under page until it ends.
-machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry program);
+// The address parameters of the emulated PC: dac-timing (beam or frame) and io-us (the time
+// of one port access, in microseconds), as the command line's options take them; empty
+// leaves the default. The error is one line for the visitor.
+std::string apply_machine_options(std::string_view dac_timing, std::string_view io_us, Options& options);
+
+// Runs program on a new machine under page until it ends; the frame last handed to the page
+// is kept in shown when given.
+machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry program, ShownFrame* shown = nullptr);
+
+// The screenshot of shown: its PNG, as the window writes it; empty before any frame.
+std::string screenshot_png(const ShownFrame& shown);
+
+// The palettogram of the run of program with options (its keys and replayed keys) from
+// power-on to frame until, or to its end if that comes first, as a PNG file's bytes. Runs
+// as fast as it goes, on a machine of its own.
+std::string palettogram_png(const Options& options, machine::ProgramEntry program, std::uint64_t until);
 
 // How much faster than real time the page's fast-forward key runs the PC.
 constexpr int FastForwardTimes = frontends::FastForwardTimes;

@@ -35,7 +35,9 @@ mergeInto(LibraryManager.library, {
 	},
 #endif
 
-	// The oldest input into code and key (UTF-8); returns kind << 8 | modifiers, or -1.
+	// The oldest input into code and key (UTF-8); returns kind << 8 | modifiers, or -1. The
+	// kinds are those of web::PageInput: 0 a key, 1 resume, 2 screenshot, 3 one frame on, 4
+	// on to the frame whose number is in code.
 	page_next_input: function(code, codeSize, key, keySize) {
 		var input = Module['page'].nextInput();
 		if (!input) {
@@ -43,12 +45,29 @@ mergeInto(LibraryManager.library, {
 		}
 		stringToUTF8(input.code, code, codeSize);
 		stringToUTF8(input.key, key, keySize);
-		return (input.resume ? 1 : 0) << 8 | input.modifiers;
+		return input.kind << 8 | input.modifiers;
 	},
 
-	page_show: function(rgba, width, height, number, time, changed, graphics) {
+	page_show: function(rgba, width, height, number, time, changed, graphics, waiting) {
 		Module['page'].show(changed ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null, width, height,
-			number, time, graphics !== 0);
+			number, time, graphics !== 0, waiting !== 0);
+	},
+
+	// A key reached the machine at emulated time at (ticks, exact in a double).
+	page_key_typed: function(word, ctrlBreak, at, scripted) {
+		Module['page'].keyTyped(word, ctrlBreak !== 0, at, scripted !== 0);
+	},
+
+	page_phase: function(frame) {
+		Module['page'].phase(frame);
+	},
+
+	page_screenshot: function(bytes, length, time) {
+		Module['page'].screenshot(HEAPU8.slice(bytes, bytes + length), time);
+	},
+
+	page_palettogram: function(bytes, length) {
+		Module['page'].palettogram(HEAPU8.slice(bytes, bytes + length));
 	},
 
 	page_console: function(bytes, length) {
