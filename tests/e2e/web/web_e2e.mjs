@@ -10,6 +10,13 @@
 //    times; at each, the frame number it shows is the one the machine shows at that time, and
 //    its canvas holds byte for byte the colours of the native headless run's --screenshot PNG;
 //    and again after "Watch again", which loads the program afresh.
+// 4. Without a keyboard: a tap on the picture and the on-screen key. The status line tells of
+//    the very frame on the canvas. Paused, the screenshot button and Print Screen save the
+//    bytes --screenshot writes of that frame, at the time the PNG names; frames reached by
+//    stepping back are the native run's; going on from a past frame drops the later keys.
+// 5. The inspector (started by the address): its grid holds the frame's 256 registers, the
+//    pixel pointed at is named with its register and colours, a register pointed at marks its
+//    pixels; the palettogram button saves the very PNG --palettogram writes.
 //
 // Every wait is on what the page shows, with generous bounds for a busy machine.
 
@@ -111,6 +118,76 @@ function decodePng(bytes) {
 		rgba[i * 4 + 3] = 255;
 	}
 	return {width, height, rgba};
+}
+
+// Ticks as seconds to the nanosecond, which --keys and --screenshot read back to the tick.
+function secondsOf(ticks) {
+	const t = BigInt(ticks);
+	const whole = t / TicksPerSecond;
+	const nanos = ((t % TicksPerSecond) * 1000000000n) / TicksPerSecond;
+	return `${whole}.${String(nanos).padStart(9, '0')}`;
+}
+
+// The page's keys (window.paletteShow.keys: BIOS words at ticks) as a key script.
+function keyScriptOf(keys) {
+	return keys.map((key) => (key.ctrlBreak ? 'Ctrl-Break' : `${key.word.toString(16).toUpperCase().padStart(4, '0')}h`)
+		+ `@${secondsOf(key.at)}`).join(' ');
+}
+
+// A tEXt chunk's text.
+function pngText(bytes, keyword) {
+	let offset = 8;
+	while (offset < bytes.length) {
+		const length = bytes.readUInt32BE(offset);
+		const type = bytes.toString('latin1', offset + 4, offset + 8);
+		if (type === 'tEXt') {
+			const body = bytes.subarray(offset + 8, offset + 8 + length);
+			const zero = body.indexOf(0);
+			if (body.toString('latin1', 0, zero) === keyword) {
+				return body.toString('latin1', zero + 1);
+			}
+		}
+		offset += 12 + length;
+	}
+	return null;
+}
+
+// The native headless run of args, its status whatever it is.
+function runNative(args) {
+	try {
+		execFileSync(nativeProgram, args, {stdio: ['ignore', 'ignore', 'pipe']});
+		return 0;
+	} catch (error) {
+		return error.status;
+	}
+}
+
+// The native screenshots of a run with script at times (seconds, as text), as file bytes.
+function nativeScreenshots(dir, name, script, times, extra = []) {
+	const files = times.map((t, i) => path.join(dir, `${name}-${i}.png`));
+	const args = ['--headless', '--keys', script, '--max-seconds', '30', ...extra];
+	times.forEach((t, i) => args.push('--screenshot', `${t}:${files[i]}`));
+	runNative(args);
+	return files.map((file) => fs.readFileSync(file));
+}
+
+// What action makes the page download, as bytes, with the name the page gave it.
+async function downloadOf(page, action) {
+	const [download] = await Promise.all([page.waitForEvent('download', {timeout: WaitMs}), action()]);
+	const file = await download.path();
+	return {name: download.suggestedFilename(), bytes: fs.readFileSync(file)};
+}
+
+function samePixels(seen, native, what) {
+	check(seen.width === native.width && seen.height === native.height,
+		`${what}: the page shows ${seen.width} x ${seen.height}, the native run ${native.width} x ${native.height}`);
+	if (!seen.rgba.equals(native.rgba)) {
+		let differing = 0;
+		for (let i = 0; i < seen.rgba.length; i += 4) {
+			differing += seen.rgba.compare(native.rgba, i, i + 4, i, i + 4) !== 0 ? 1 : 0;
+		}
+		throw new Error(`${what}: ${differing} pixels differ from the native run's`);
+	}
 }
 
 // The frame canvas as the page holds it, with the frame number and time it says it shows.
@@ -234,6 +311,17 @@ async function watchWithKeys(browser, url) {
 		});
 		throw new Error(`${error.message}; the picture: ${JSON.stringify(size)}`);
 	}
+	// The pause shows on the picture in fullscreen too.
+	await page.keyboard.press('Pause');
+	await waitFor(page, 'the pause sign in fullscreen', () => {
+		const sign = document.getElementById('state-sign');
+		const rect = sign.getBoundingClientRect();
+		return window.paletteShow.paused && !sign.hidden && sign.textContent.startsWith('Paused')
+			&& document.fullscreenElement.contains(sign) && rect.width > 0 && rect.bottom <= innerHeight;
+	});
+	await page.keyboard.press('Pause');
+	await waitFor(page, 'the pause sign gone', () => !window.paletteShow.paused
+		&& document.getElementById('state-sign').hidden);
 	await page.keyboard.press('Alt+Enter');
 	await waitFor(page, 'the end of fullscreen', () => !document.fullscreenElement);
 
@@ -336,6 +424,239 @@ async function checkPauses(page, shots, run) {
 	check(end.status === 120, `the scripted page ends with the x's 120${run}: ${JSON.stringify(end)}`);
 }
 
+// The frame number in the status line, and the canvas's, read at one moment.
+async function statusAndCanvas(page) {
+	return page.evaluate(() => {
+		const match = /frame (\d+)/.exec(document.getElementById('status').textContent);
+		return {status: match ? Number(match[1]) : -1, canvas: Number(document.getElementById('screen').dataset.frame)};
+	});
+}
+
+async function touchScreenshotsAndSteppingBack(browser, url, dir) {
+	const page = await browser.newPage({viewport: {width: 1280, height: 1000}, acceptDownloads: true});
+	const errors = [];
+	page.on('pageerror', (error) => errors.push(String(error)));
+	await page.goto(url);
+	await waitFor(page, 'the opening text', () => window.paletteShow.console.includes('Have fun......')
+		&& window.paletteShow.waitingForKey);
+	// A tap on the picture types Enter while the program waits for a key.
+	await page.click('#screen');
+	await waitForPicture(page, 'graphics mode after a tap', (s, shot) => shot.graphics && s.colours > 16);
+	// The status line tells of the frame on the canvas, at every frame.
+	for (let i = 0; i < 20; ++i) {
+		const seen = await statusAndCanvas(page);
+		check(seen.status === seen.canvas, `the status says frame ${seen.status}, the canvas shows ${seen.canvas}`);
+		await page.waitForTimeout(37);
+	}
+	await page.waitForTimeout(1000);
+	// The on-screen key ends the fade-in.
+	await page.click('#key');
+	await waitForPicture(page, 'the blue cycling after the on-screen key', (s) => s.blue > 5000 && s.colours > 32);
+	await page.waitForTimeout(500);
+
+	await page.keyboard.press('Pause');
+	await waitFor(page, 'the pause', () => window.paletteShow.paused);
+	const paused = await readFrame(page);
+	const button = await downloadOf(page, () => page.click('#screenshot'));
+	const key = await downloadOf(page, () => page.keyboard.press('PrintScreen'));
+	check(button.bytes.equals(key.bytes), 'Print Screen saves what the button saves');
+	const shotTime = pngText(button.bytes, 'Emulated seconds');
+	check(shotTime !== null && Math.abs(Number(shotTime) - paused.time) < 1e-6,
+		`the screenshot names the time of the frame paused at (${paused.time} s): ${shotTime}`);
+	check(button.name.endsWith('.png'), `a PNG's name: ${button.name}`);
+
+	// Back one frame, three times, then a second, then to the start of the phase.
+	const stepped = [];
+	const stepTo = async (keys, want) => {
+		await page.keyboard.press(keys);
+		await waitFor(page, `frame ${want} after ${keys}`, (frame) => window.paletteShow.paused
+			&& window.paletteShow.frame === frame, want);
+		stepped.push(await readFrame(page));
+	};
+	await stepTo('F2', paused.frame - 1);
+	await stepTo('F2', paused.frame - 2);
+	await stepTo('F4', paused.frame - 1);
+	await stepTo('Shift+F2', paused.frame - 1 - 70);
+	const phaseStart = await page.evaluate(() => {
+		let start = 0;
+		for (const phase of window.paletteShow.phases) {
+			if (phase <= window.paletteShow.frame) {
+				start = phase;
+			}
+		}
+		return start;
+	});
+	check(phaseStart > 0 && phaseStart < paused.frame - 71, `a phase begins before frame ${paused.frame - 71}: ${phaseStart}`);
+	await stepTo('F8', phaseStart);
+	const keys = await page.evaluate(() => window.paletteShow.keys);
+	check(keys.length === 2 && keys.every((k) => k.word === 0x1C0D), `two Enters typed: ${JSON.stringify(keys)}`);
+
+	// The native run of the same keys: the screenshot's very bytes, and every frame stepped to.
+	const script = keyScriptOf(keys);
+	const times = [shotTime, ...stepped.map((shot) => secondsOf(FirstFrameAt + BigInt(shot.frame) * TicksPerFrame))];
+	const native = nativeScreenshots(dir, 'live', script, times);
+	check(button.bytes.equals(native[0]), `the page's screenshot is the bytes of --screenshot ${shotTime}`
+		+ ` (${button.bytes.length} and ${native[0].length} bytes)`);
+	samePixels(paused, decodePng(native[0]), `the frame paused at (${paused.frame})`);
+	stepped.forEach((shot, i) => samePixels(shot, decodePng(native[i + 1]), `frame ${shot.frame}, stepped to`));
+	console.log(`web_e2e: screenshot at ${shotTime} s: ${button.bytes.length} bytes, the native run's;`
+		+ ` frames ${stepped.map((shot) => shot.frame).join(', ')} stepped to, the native run's`);
+
+	// From a frame before the second Enter the run goes on without it: no blue cycling.
+	const beforeSecond = frameShownAt(BigInt(keys[1].at)) - 30n;
+	await page.evaluate((frame) => window.paletteShow.goTo(frame), Number(beforeSecond));
+	await waitFor(page, `frame ${beforeSecond}`, (frame) => window.paletteShow.paused
+		&& window.paletteShow.frame === frame, Number(beforeSecond));
+	await page.keyboard.press('Pause');
+	await waitFor(page, 'going on', () => !window.paletteShow.paused
+		&& window.paletteShow.frame > window.paletteShow.furthest - 1);
+	await page.waitForTimeout(1500);
+	const goneOn = await page.evaluate(() => ({keys: window.paletteShow.keys, frame: window.paletteShow.frame}));
+	check(goneOn.keys.length === 1 && goneOn.frame > Number(beforeSecond) + 40,
+		`the run went on from frame ${beforeSecond} with only the first Enter: ${JSON.stringify(goneOn)}`);
+	const after = survey((await readFrame(page)).rgba);
+	check(after.blue < 1000, `the fade-in goes on, no blue cycling: ${JSON.stringify(after)}`);
+	check(errors.length === 0, `no script errors: ${errors.join('; ')}`);
+	await page.close();
+}
+
+// The colour of a canvas's pixel, as [r, g, b].
+async function canvasPixel(page, id, x, y) {
+	return page.evaluate(([id, x, y]) => [...document.getElementById(id).getContext('2d').getImageData(x, y, 1, 1)
+		.data.subarray(0, 3)], [id, x, y]);
+}
+
+// The client position of pixel x, y of the mode's picture (width x height) on the screen.
+async function screenPoint(page, x, y, width, height) {
+	await page.locator('#screen').scrollIntoViewIfNeeded();
+	const rect = await page.evaluate(() => {
+		const r = document.getElementById('screen').getBoundingClientRect();
+		return {left: r.left, top: r.top, width: r.width, height: r.height};
+	});
+	return {x: rect.left + (x + 0.5) / width * rect.width, y: rect.top + (y + 0.5) / height * rect.height};
+}
+
+// The indices and palette of an 8-bit indexed PNG.
+function pngIndices(bytes) {
+	let offset = 8;
+	let width = 0;
+	let palette = null;
+	const data = [];
+	while (offset < bytes.length) {
+		const length = bytes.readUInt32BE(offset);
+		const type = bytes.toString('latin1', offset + 4, offset + 8);
+		const body = bytes.subarray(offset + 8, offset + 8 + length);
+		if (type === 'IHDR') {
+			width = body.readUInt32BE(0);
+			check(body[9] === 3, 'an indexed PNG');
+		} else if (type === 'PLTE') {
+			palette = body;
+		} else if (type === 'IDAT') {
+			data.push(body);
+		}
+		offset += 12 + length;
+	}
+	const raw = zlib.inflateSync(Buffer.concat(data));
+	const rows = raw.length / (width + 1);
+	const indices = Buffer.alloc(width * rows);
+	for (let y = 0; y < rows; ++y) {
+		check(raw[y * (width + 1)] === 0, 'unfiltered rows, as libpng writes indexed pictures');
+		raw.copy(indices, y * width, y * (width + 1) + 1, (y + 1) * (width + 1));
+	}
+	return {width, indices, palette};
+}
+
+async function inspectorAndPalettogram(browser, url, dir) {
+	const script = 'Enter@1 Space@4 Space@7 x@12';
+	const page = await browser.newPage({viewport: {width: 1280, height: 1000}, acceptDownloads: true});
+	await page.goto(`${url}?${new URLSearchParams({keys: script, pause: '5.6,11.8', 'dac-timing': 'frame'})}&inspect`);
+	await waitFor(page, 'the pause at 5.6 s', () => window.paletteShow.paused && window.paletteShow.graphics);
+	check(await page.evaluate(() => !document.getElementById('inspector').hidden), 'the address starts the inspector');
+	const [graphicsPng, textPng] = nativeScreenshots(dir, 'inspect', script, ['5.6', '11.8'], ['--dac-timing', 'frame']);
+	samePixels(await readFrame(page), decodePng(graphicsPng), 'the frame at 5.6 s with dac-timing=frame');
+	const graphics = pngIndices(graphicsPng);
+
+	// The grid: register i in row i / 16, column i % 16, in its colour (the PNG's palette).
+	const cell = 20;
+	for (let i = 0; i < 256; i += 5) {
+		const seen = await canvasPixel(page, 'grid', (i % 16) * cell + 6, Math.floor(i / 16) * cell + 6);
+		const want = [...graphics.palette.subarray(i * 3, i * 3 + 3)];
+		check(seen.join() === want.join(), `register ${i} in the grid: ${seen}, the frame's ${want}`);
+	}
+	// Pointing at a pixel names it, its register and that register's colour.
+	for (const [x, y] of [[100, 50], [3, 190], [319, 0]]) {
+		const at = await screenPoint(page, x, y, 320, 200);
+		await page.mouse.move(at.x, at.y);
+		const index = graphics.indices[y * 320 + x];
+		const rgb = [...graphics.palette.subarray(index * 3, index * 3 + 3)];
+		const six = rgb.map((level) => Math.round(level * 63 / 255));
+		const want = `x ${x}, y ${y}: register ${index} (`;
+		const tail = `six-bit ${six.join(', ')}, eight-bit ${rgb.join(', ')}`;
+		await waitFor(page, `the pixel ${x}, ${y} named`, ([want, tail]) => {
+			const text = document.getElementById('pointed-info').textContent;
+			return text.startsWith(want) && text.endsWith(tail);
+		}, [want, tail]);
+	}
+	// Pointing at a register marks every pixel that shows it, and no other.
+	const register = graphics.indices[50 * 320 + 100];
+	await page.locator('#grid').scrollIntoViewIfNeeded();
+	const box = await page.evaluate(() => {
+		const r = document.getElementById('grid').getBoundingClientRect();
+		return {left: r.left, top: r.top};
+	});
+	await page.mouse.move(box.left + (register % 16) * cell + 10, box.top + Math.floor(register / 16) * cell + 10);
+	await waitFor(page, `register ${register} pointed at`, (register) =>
+		document.getElementById('pointed-info').textContent.startsWith(`Register ${register} `), register);
+	const marked = await page.evaluate(() => {
+		const marks = document.getElementById('marks');
+		const data = marks.getContext('2d').getImageData(0, 0, marks.width, marks.height).data;
+		const on = [];
+		for (let i = 0; i < data.length / 4; ++i) {
+			if (data[i * 4 + 3] !== 0) {
+				on.push(i);
+			}
+		}
+		return {hidden: marks.hidden, width: marks.width, on};
+	});
+	const want = [];
+	graphics.indices.forEach((index, i) => {
+		if (index === register) {
+			want.push(i);
+		}
+	});
+	check(!marked.hidden && marked.width === 320 && marked.on.join() === want.join(),
+		`register ${register} marks its ${want.length} pixels: ${marked.on.length} marked`);
+
+	// Text mode: the cell pointed at, its character and attribute.
+	await page.evaluate(() => window.paletteShow.resume());
+	await waitFor(page, 'the pause at 11.8 s', () => window.paletteShow.paused && !window.paletteShow.graphics);
+	const text = pngIndices(textPng);
+	const at = await screenPoint(page, 4, 7, 720, 400);
+	await page.mouse.move(at.x, at.y);
+	await waitFor(page, 'the text cell named', (index) => {
+		const info = document.getElementById('pointed-info').textContent;
+		return info.startsWith(`x 4, y 7: register ${index} (`) && / row 0, column 0: character [0-9A-F]{2}h /.test(info);
+	}, text.indices[7 * 720 + 4]);
+
+	// The palettogram of the whole run: the bytes --palettogram writes.
+	await page.evaluate(() => window.paletteShow.resume());
+	await waitFor(page, 'the end of the script', () => window.paletteShow.ended);
+	const palettogram = await downloadOf(page, () => page.click('#palettogram'));
+	const file = path.join(dir, 'palettogram.png');
+	runNative(['--headless', '--keys', script, '--dac-timing', 'frame', '--palettogram', file]);
+	const nativePalettogram = fs.readFileSync(file);
+	check(palettogram.bytes.equals(nativePalettogram), `the palettogram is the bytes of --palettogram`
+		+ ` (${palettogram.bytes.length} and ${nativePalettogram.length} bytes)`);
+	console.log(`web_e2e: the inspector's grid, pixels and marks are the frame's; the palettogram is`
+		+ ` ${palettogram.bytes.length} bytes, the native run's`);
+
+	// A parameter of the PC that is wrong is said, and nothing runs.
+	await page.goto(`${url}?dac-timing=sometimes`);
+	await waitFor(page, 'the wrong address said', () => window.paletteShow.ended && document.getElementById('status')
+		.textContent === 'The address is wrong: dac-timing takes beam or frame, not \'sometimes\'');
+	await page.close();
+}
+
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'palette-show-web-'));
 const server = await serve(path.resolve(pageDir));
 const url = `http://127.0.0.1:${server.address().port}/`;
@@ -352,7 +673,9 @@ let failed = false;
 try {
 	for (const [name, test] of [['keys through every phase', () => watchWithKeys(browser, url)],
 		['Ctrl-C', () => breakInGraphics(browser, url)],
-		['the same frames as the native run', () => sameFramesAsNative(browser, url, dir)]]) {
+		['the same frames as the native run', () => sameFramesAsNative(browser, url, dir)],
+		['touch, the status line, screenshots and stepping back', () => touchScreenshotsAndSteppingBack(browser, url, dir)],
+		['the inspector and the palettogram', () => inspectorAndPalettogram(browser, url, dir)]]) {
 		try {
 			await test();
 			console.log(`web_e2e: ok: ${name}`);
