@@ -476,15 +476,17 @@
 		return start;
 	}
 
+	// While paused, as in the window: Left and Right a frame back and on, with Shift a second;
+	// Home the start of the phase.
 	const second = Math.round(FramesPerSecond);
 	const timeKeys = {
-		F2: function (shift) {
+		ArrowLeft: function (shift) {
 			goTo(show.frame - (shift ? second : 1));
 		},
-		F4: function (shift) {
+		ArrowRight: function (shift) {
 			goTo(show.frame + (shift ? second : 1));
 		},
-		F8: function () {
+		Home: function () {
 			goTo(startOfPhase());
 		},
 	};
@@ -495,19 +497,20 @@
 			return;
 		}
 		event.preventDefault();
-		if (event.isComposing || event.repeat && (event.code === 'F9' || event.code === 'PrintScreen')) {
+		if (event.isComposing || event.repeat && (event.code === 'F9' || event.code === 'F12' || event.code === 'PrintScreen')) {
 			return;
 		}
 		if (event.code === 'Enter' && event.altKey) {
 			toggleFullscreen();
 			return;
 		}
-		// The page's own keys: the inspector and the time controls.
-		if (event.code === 'F9') {
+		// The page's own keys: the inspector (F12 as in the window, where the browser leaves it
+		// to the page; F9 where it does not) and, while paused, the time controls.
+		if (event.code === 'F9' || event.code === 'F12') {
 			setInspecting(!show.inspecting);
 			return;
 		}
-		if (timeKeys[event.code]) {
+		if (show.paused && timeKeys[event.code] && !event.ctrlKey && !event.altKey) {
 			timeKeys[event.code](event.shiftKey);
 			return;
 		}

@@ -473,10 +473,10 @@ async function touchScreenshotsAndSteppingBack(browser, url, dir) {
 			&& window.paletteShow.frame === frame, want);
 		stepped.push(await readFrame(page));
 	};
-	await stepTo('F2', paused.frame - 1);
-	await stepTo('F2', paused.frame - 2);
-	await stepTo('F4', paused.frame - 1);
-	await stepTo('Shift+F2', paused.frame - 1 - 70);
+	await stepTo('ArrowLeft', paused.frame - 1);
+	await stepTo('ArrowLeft', paused.frame - 2);
+	await stepTo('ArrowRight', paused.frame - 1);
+	await stepTo('Shift+ArrowLeft', paused.frame - 1 - 70);
 	const phaseStart = await page.evaluate(() => {
 		let start = 0;
 		for (const phase of window.paletteShow.phases) {
@@ -487,7 +487,7 @@ async function touchScreenshotsAndSteppingBack(browser, url, dir) {
 		return start;
 	});
 	check(phaseStart > 0 && phaseStart < paused.frame - 71, `a phase begins before frame ${paused.frame - 71}: ${phaseStart}`);
-	await stepTo('F8', phaseStart);
+	await stepTo('Home', phaseStart);
 	const keys = await page.evaluate(() => window.paletteShow.keys);
 	check(keys.length === 2 && keys.every((k) => k.word === 0x1C0D), `two Enters typed: ${JSON.stringify(keys)}`);
 
