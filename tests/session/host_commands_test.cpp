@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 #include <variant>
 
+#include "frontends/common/frame_copy.h"
 #include "frontends/common/host_controls.h"
 #include "frontends/common/png_image.h"
 #include "frontends/common/recordings.h"
@@ -150,6 +152,68 @@ TEST(HostCommands, AScreenshotOfTheFrameOnScreenAndNumberedRecordings)
 	EXPECT_EQ(contents(folder / "palette-show-0002.gif"), "not ours");
 	EXPECT_GT(std::filesystem::file_size(folder / "palette-show-0003.gif"), 0u);
 	EXPECT_FALSE(session.failed());
+	std::filesystem::remove_all(folder);
+}
+
+// The first count frames of the show, kept: the opening screen while it waits for a key.
+class Keeper : public machine::FrontEnd {
+public:
+	explicit Keeper(std::size_t count) : count_(count) {}
+	void frame(machine::Machine& machine, const machine::Frame& frame) override
+	{
+		frames.emplace_back(frame);
+		if (frames.size() == count_) {
+			machine.stop(0, "");
+		}
+	}
+	bool key_can_come(machine::Machine&, bool) override { return true; }
+
+	std::vector<frontends::FrameCopy> frames;
+
+private:
+	std::size_t count_;
+};
+
+TEST(Recordings, ALiveRecordingEndsWhereTheRunGoesToAnotherFrame)
+{
+	Keeper keeper(60);
+	machine::Machine machine{machine::Config{}};
+	machine.set_front_end(&keeper);
+	machine.run(show::main);
+	ASSERT_EQ(keeper.frames.size(), 60u);
+	const std::filesystem::path folder = std::filesystem::temp_directory_path()
+		/ ("palette-show-back-" + std::to_string(::getpid()));
+	std::filesystem::remove_all(folder);
+	std::filesystem::create_directories(folder);
+
+	std::vector<std::string> said;
+	frontends::Recordings recordings(record::Settings{}, folder.string(), frontends::Recordings::Mode::Live, stderr,
+		[&](const std::string& message, bool failed) {
+			EXPECT_FALSE(failed) << message;
+			said.push_back(message);
+		});
+	recordings.toggle();
+	for (std::size_t i = 0; i < 40; ++i) {
+		recordings.frame(keeper.frames[i].frame());
+	}
+	// Back to frame 20: the recording holds the 40 frames before, and a new one goes on from there.
+	recordings.frame(keeper.frames[20].frame());
+	EXPECT_FALSE(recordings.recording());
+	recordings.toggle();
+	for (std::size_t i = 21; i < 30; ++i) {
+		recordings.frame(keeper.frames[i].frame());
+	}
+	// On past frames not shown: the second recording ends too.
+	recordings.frame(keeper.frames[50].frame());
+	recordings.finish(keeper.frames[50].frame().time);
+	const auto said_a = [&](const std::string& start) {
+		return std::any_of(said.begin(), said.end(), [&](const std::string& s) { return s.starts_with(start); });
+	};
+	const std::string first = (folder / "palette-show-0001.gif").string();
+	const std::string second = (folder / "palette-show-0002.gif").string();
+	EXPECT_TRUE(said_a("the recording " + first + " ends at ")) << testing::PrintToString(said);
+	EXPECT_TRUE(said_a("recorded " + first + ": 40 frames,")) << testing::PrintToString(said);
+	EXPECT_TRUE(said_a("recorded " + second + ": 9 frames,")) << testing::PrintToString(said);
 	std::filesystem::remove_all(folder);
 }
 

@@ -160,7 +160,19 @@ void Recordings::frame(const machine::Frame& frame)
 		return;
 	}
 	reap();
+	const bool next = !seen_ || frame.number == last_number_ + 1;
+	const machine::Ticks before = last_time_;
+	seen_ = true;
+	last_number_ = frame.number;
+	last_time_ = frame.time;
 	if (!recording_) {
+		return;
+	}
+	if (!next) {
+		report_("the recording " + escaped(recording_->settings().path) + " ends at " + format_seconds(before)
+				+ " s, where the run went to another frame",
+			false);
+		stop();
 		return;
 	}
 	recording_->frame(frame);

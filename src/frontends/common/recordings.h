@@ -6,6 +6,7 @@
 // the show goes on. The key's recordings go to numbered names beside --record's, or without
 // it to palette-show-NNNN.gif in the folder screenshots go to; none replaces a file.
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -41,7 +42,9 @@ public:
 	void toggle();
 
 	// Every frame shown: to the recording going on. A live recording past --record-to stops,
-	// and recordings written meanwhile are reported.
+	// and recordings written meanwhile are reported. A recording holds frames in their order:
+	// when the run goes to another frame than the next (back, or on past frames not shown),
+	// the recording going on stops where it was, and says so.
 	void frame(const machine::Frame& frame);
 
 	bool recording() const { return recording_.has_value(); }
@@ -78,6 +81,10 @@ private:
 	std::vector<std::future<Written>> writing_;
 	int numbers_ = 0; // the last number a recording took
 	bool failed_ = false;
+	// The last frame handed over, to tell when the run goes to another.
+	bool seen_ = false;
+	std::uint64_t last_number_ = 0;
+	machine::Ticks last_time_ = 0;
 };
 
 // The n-th name of a run's recordings: path itself first, then "-2", "-3" ... before its

@@ -1,3 +1,6 @@
+// A run in the desktop window: the session, the window's front end and the machine put
+// together, and what is still written when the display goes away mid-run.
+
 #include "frontends/window/window.h"
 
 #include <unistd.h>
