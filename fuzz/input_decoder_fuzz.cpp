@@ -24,8 +24,9 @@ void check(std::string_view bytes, std::size_t read_size, std::int64_t step_ns)
 		decoder.flush(now, input);
 		now += step_ns;
 	}
-	// Every key takes at least one byte.
+	// Every key takes at least one byte, and says whether Shift was held.
 	fuzz::require(input.keys.size() <= bytes.size());
+	fuzz::require(input.shifted.size() == input.keys.size());
 	now += terminal::EscapeWaitNs;
 	decoder.flush(now, input);
 	fuzz::require(!decoder.waiting());

@@ -90,7 +90,13 @@ struct SectionNote {
 };
 
 constexpr SectionNote Notes[] = {
-	{Terminal, "  Keys of the terminal: Ctrl-Z suspends; Ctrl-C is the PC's Ctrl-C.\n"},
+	{Terminal,
+		"  Keys of the terminal: Ctrl-Z suspends; Ctrl-C is the PC's Ctrl-C. Never passed\n"
+		"  to the PC: F2 pauses until F2 again or a key meant for the PC, F3 runs it four\n"
+		"  times as fast until pressed again, F4 saves a screenshot, Shift+F4 starts and\n"
+		"  stops a recording, F12 shows and hides the inspector; while paused, Left and\n"
+		"  Right step a frame, Shift+Left and Shift+Right a second, Home goes to the start\n"
+		"  of the phase on screen.\n"},
 	{Window,
 		"  Keys of the window, never passed to the PC: Alt+Enter fullscreen, Print Screen\n"
 		"  screenshot, Shift+Print Screen starts and stops a recording (to --record FILE,\n"
@@ -190,7 +196,10 @@ const Option Table[] = {
 			o.window.inspect = true;
 			return std::string();
 		}},
-	{Window, "--screenshot-dir", "DIR", "where the screenshot key saves pictures (default: here)", ToWindow,
+	{Window, "--screenshot-dir", "DIR",
+		"where the screenshot key saves pictures, in the window and\n"
+		"the terminal (default: here)",
+		ToLive,
 		[](Options& o, std::string_view v) {
 			o.run.screenshot_directory = std::string(v);
 			return std::string();

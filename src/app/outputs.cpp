@@ -7,10 +7,10 @@ namespace app {
 std::vector<frontends::NamedOutput> outputs(const Options& options)
 {
 	std::vector<frontends::NamedOutput> named = frontends::outputs_of(options.run);
-	// The folder the window's screenshot key writes into, when one was named and the window
-	// may be the front end.
-	const bool window = options.front_end == FrontEndChoice::Window || options.front_end == FrontEndChoice::Automatic;
-	if (window && options.run.screenshot_directory != ".") {
+	// The folder the screenshot key of the window or the terminal writes into, when one was
+	// named and a live front end may be the one.
+	const bool live = options.front_end != FrontEndChoice::Headless;
+	if (live && options.run.screenshot_directory != ".") {
 		named.push_back({"--screenshot-dir " + options.run.screenshot_directory, options.run.screenshot_directory,
 			true});
 	}

@@ -47,6 +47,8 @@ const KeyCase key_cases[] = {
 	{"F1-F4 as SS3 and CSI", "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[11~\x1b[14~", {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3B00, 0x3E00}},
 	{"F5-F12 as VT220", "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~", {0x3F00, 0x4000, 0x4400, 0x8500, 0x8600}},
 	{"Linux console F1-F5", "\x1b[[A\x1b[[E", {0x3B00, 0x3F00}},
+	{"Shift with F3-F10 as rxvt and the Linux console send it, F13-F20",
+		"\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[34~\x1b[26;5~", {0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5D00, 0x6100}},
 	{"xterm modifiers: Shift, Alt, Ctrl on arrows", "\x1b[1;2A\x1b[1;3A\x1b[1;5A\x1b[1;5D\x1b[1;7C",
 		{0x48E0, 0x9800, 0x8DE0, 0x73E0, 0x9D00}},
 	{"xterm modifiers on F keys, both forms", "\x1b[1;2P\x1b[1;5Q\x1b[15;3~\x1b[24;5~\x1b[23;2~",
@@ -76,6 +78,33 @@ TEST(InputDecoder, KeysBecomeTheBiosWords)
 	for (const auto& c : key_cases) {
 		SCOPED_TRACE(c.name);
 		EXPECT_EQ(decode_all(c.bytes), c.want);
+	}
+}
+
+// The BIOS stores Shift with the grey keys as the keys alone; the decoder still says which
+// came with Shift, in every form a terminal sends it.
+TEST(InputDecoder, SaysWhichKeysCameWithShift)
+{
+	struct ShiftCase {
+		const char* name;
+		std::string bytes;
+		std::vector<bool> want;
+	};
+	const ShiftCase cases[] = {
+		{"xterm: Left, Shift+Left, Ctrl+Shift+Right, Shift+Home", "[D[1;2D[1;6C[1;2H",
+			{false, true, true, true}},
+		{"rxvt: Shift+Left, Shift+Ins", "[d[2$", {true, true}},
+		{"Shift-Tab, Shift+F4 as F14, a capital letter (text, not a Shift report)", "[Z[26~A",
+			{true, true, false}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		InputDecoder decoder;
+		DecodedInput input;
+		decoder.feed(c.bytes, 0, input);
+		decoder.flush(EscapeWaitNs, input);
+		EXPECT_EQ(input.shifted, c.want);
+		EXPECT_EQ(input.shifted.size(), input.keys.size());
 	}
 }
 

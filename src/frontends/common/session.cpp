@@ -191,6 +191,8 @@ void Session::fail(const std::string& message)
 
 void Session::say(const std::string& message)
 {
+	last_message_ = message;
+	++messages_said_;
 	if (holding_) {
 		held_.push_back(message);
 		return;

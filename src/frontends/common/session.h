@@ -84,6 +84,10 @@ public:
 	// While the front end owns the screen err is on (a terminal), lines are kept until
 	// release_messages.
 	void hold_messages() { holding_ = true; }
+	// The last line said, and how many have been said: a front end whose screen holds err
+	// shows each new one for a while.
+	const std::string& last_message() const { return last_message_; }
+	std::uint64_t messages_said() const { return messages_said_; }
 	void release_messages();
 	std::FILE* err() const { return err_; }
 
@@ -131,6 +135,8 @@ private:
 	bool trace_ended_ = false;
 	bool holding_ = false;
 	std::vector<std::string> held_;
+	std::string last_message_;
+	std::uint64_t messages_said_ = 0;
 };
 
 // The files a run with settings writes, as the command line named them, for checking before

@@ -21,15 +21,16 @@ std::uint16_t word_of(PcKey key, int modifiers = 0)
 	return machine::key_word(key, {(modifiers & Shift) != 0, (modifiers & Ctrl) != 0, (modifiers & Alt) != 0});
 }
 
-void add(DecodedInput& out, std::uint16_t word)
+void add(DecodedInput& out, std::uint16_t word, bool shifted = false)
 {
 	out.keys.push_back(machine::KeyPress{word});
+	out.shifted.push_back(shifted);
 }
 
 void add_special(DecodedInput& out, std::optional<PcKey> key, int modifiers)
 {
 	if (key) {
-		add(out, word_of(*key, modifiers));
+		add(out, word_of(*key, modifiers), (modifiers & Shift) != 0);
 	}
 }
 
@@ -142,6 +143,27 @@ std::optional<PcKey> tilde_key(int n)
 		return function_key(10 + n - 23);
 	}
 	return std::nullopt;
+}
+
+// rxvt and the Linux console send Shift with F3-F10 as F13-F20, "CSI 25 ~" to "CSI 34 ~"
+// (their Shift with F1 and F2 is F11 and F12, and stays that).
+std::optional<PcKey> shifted_function_key(int n)
+{
+	switch (n) {
+	case 25:
+	case 26:
+		return function_key(2 + n - 25);
+	case 28:
+	case 29:
+		return function_key(4 + n - 28);
+	case 31:
+	case 32:
+	case 33:
+	case 34:
+		return function_key(6 + n - 31);
+	default:
+		return std::nullopt;
+	}
 }
 
 // The key of a final letter, as in "CSI 1;5 A" or "SS3 P".
@@ -289,11 +311,15 @@ std::size_t parse_csi(std::string_view s, int modifiers, bool final, DecodedInpu
 	case '@': {
 		int m = modifiers | xterm_modifiers(p.values[1]);
 		m |= last == '$' ? Shift : last == '^' ? Ctrl : last == '@' ? Ctrl | Shift : 0;
-		add_special(out, tilde_key(p.values[0]), m);
+		if (const auto shifted = shifted_function_key(p.values[0])) {
+			add_special(out, shifted, m | Shift);
+		} else {
+			add_special(out, tilde_key(p.values[0]), m);
+		}
 		break;
 	}
 	case 'Z':
-		add(out, word_of(PcKey::Tab, Shift));
+		add(out, word_of(PcKey::Tab, Shift), true);
 		break;
 	case 'a':
 	case 'b':

@@ -7,6 +7,7 @@
 
 #include "frontends/common/end_signals.h"
 #include "frontends/common/pacer.h"
+#include "frontends/common/time_controls.h"
 #include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/terminal/terminal_session.h"
@@ -56,18 +57,21 @@ int run(const frontends::RunSettings& settings, const Options& options, const ma
 	}
 	// Neither terminfo nor tmux's answer goes through the terminal: asking in raw mode is fine.
 	const ColourMode mode = choose_colour_mode(gather_colour_facts(options.colours));
-	machine::Machine machine(settings.machine);
 	frontends::Session host(settings, err, frontends::Session::Kind::Live);
 	frontends::SteadyTimeSource time;
 	TerminalFrontEnd front_end(*session, host, options, mode, time);
-	machine.set_front_end(&front_end);
+	frontends::TimeControls controls(host, program);
+	controls.observe(front_end.write_watch());
+	front_end.set_controls(controls);
 	host.hold_messages();
-	if (!host.start(machine)) {
+	const std::optional<machine::RunResult> run = controls.run(front_end);
+	if (!run) {
 		session.reset();
 		host.release_messages();
 		return exit_status::HostFailure;
 	}
-	const machine::RunResult result = machine.run(program);
+	const machine::RunResult& result = *run;
+	machine::Machine& machine = controls.machine();
 	const bool hung_up = session->hung_up();
 	session.reset();
 	// Only files are left to write: a signal now removes their temporaries and ends the

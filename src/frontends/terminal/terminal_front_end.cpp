@@ -1,5 +1,9 @@
 #include "frontends/terminal/terminal_front_end.h"
 
+#include <utility>
+
+#include "frontends/terminal/inspector_grid.h"
+#include "frontends/terminal/screen_plan.h"
 #include "machine/machine.h"
 
 namespace terminal {
@@ -12,6 +16,33 @@ constexpr std::uint16_t CtrlZ = 0x2C1A;
 // The pacer starts afresh only after a stall longer than this; a terminal that is slow for a
 // while is caught up with by skipping frames.
 constexpr std::int64_t MaxLagNs = 500'000'000;
+
+// A message stays on the status line this long.
+constexpr std::int64_t MessageNs = 4'000'000'000;
+
+// While paused, the terminal is read this often (a lone Esc waits for the next look).
+constexpr int PausedPollMs = 50;
+
+constexpr std::uint16_t Left = 0x4BE0;
+constexpr std::uint16_t Right = 0x4DE0;
+constexpr std::uint16_t Home = 0x47E0;
+
+// The time controls' keys, which step only while paused, as in the window: Left and Right a
+// frame, with Shift a second, Home to the start of the phase. Ctrl and Alt give other words;
+// the keypad's keys (without E0h) are not these.
+std::optional<frontends::TimeStep> time_step(std::uint16_t word, bool shifted)
+{
+	switch (word) {
+	case Left:
+		return shifted ? frontends::TimeStep::SecondBack : frontends::TimeStep::FrameBack;
+	case Right:
+		return shifted ? frontends::TimeStep::SecondForward : frontends::TimeStep::FrameForward;
+	case Home:
+		return shifted ? std::nullopt : std::optional(frontends::TimeStep::PhaseStart);
+	default:
+		return std::nullopt;
+	}
+}
 
 } // namespace
 
@@ -41,20 +72,54 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalSession& session, frontends::Session&
 
 void TerminalFrontEnd::frame(machine::Machine& machine, const machine::Frame& frame)
 {
+	// On the way to a step's target ahead, frames are the session's but not shown.
+	if (controls_ != nullptr && controls_->passing(frame)) {
+		host_.frame(machine, frame);
+		return;
+	}
 	if (!handle_signals(machine)) {
 		return;
 	}
 	const bool on_time = pacer_.wait_until(frame.time);
+	shown_frame_ = frame.number;
 	read_keys(machine);
 	if (!handle_signals(machine)) {
 		return;
 	}
+	if (std::exchange(leaving_, false)) {
+		pacer_.restart();
+		return;
+	}
 	host_.frame(machine, frame);
+	if (host_.paused()) {
+		stay_paused(machine, frame);
+		return;
+	}
 	if (!on_time) {
 		count(frame, false, 0);
 		return;
 	}
 	draw(frame);
+}
+
+void TerminalFrontEnd::stay_paused(machine::Machine& machine, const machine::Frame& frame)
+{
+	draw(frame);
+	while (host_.paused() && handle_signals(machine)) {
+		session_.wait_for_input(PausedPollMs);
+		read_keys(machine);
+		// Ended, or sent elsewhere (a step, or going on from a past frame): the callback
+		// returns, and the frame that comes next is shown as it comes.
+		if (!host_.paused() || leaving_) {
+			leaving_ = false;
+			break;
+		}
+		if (redraw_ || changed_ || status_text(status(frame)) != shown_status_) {
+			draw(frame);
+		}
+	}
+	pacer_.restart();
+	watch_.restart();
 }
 
 bool TerminalFrontEnd::handle_signals(machine::Machine& machine)
@@ -108,17 +173,100 @@ void TerminalFrontEnd::read_keys(machine::Machine& machine)
 		options.synchronized = *input.synchronized_output;
 		encoder_.set_options(options);
 	}
+	for (std::size_t i = 0; i < input.keys.size(); ++i) {
+		keys_.push_back({input.keys[i], input.shifted[i]});
+	}
+	// A key that needs a re-run (a step, going on from a past frame) ends the reading: the
+	// keys after it wait for the frame the re-run reaches.
 	bool suspend_asked = false;
-	for (const machine::KeyPress& key : input.keys) {
+	while (!keys_.empty() && !leaving_) {
+		const machine::KeyPress key = keys_.front().key;
+		const bool shifted = keys_.front().shifted;
+		keys_.pop_front();
 		if (key.word == CtrlZ) {
 			suspend_asked = true;
-		} else {
+		} else if (const auto host = terminal::host_key(key.word)) {
+			act_on(machine, *host);
+		} else if (!host_.paused()) {
 			key_log_.type(machine, key);
+		} else if (const auto step = time_step(key.word, shifted); step && controls_ != nullptr) {
+			take_step(machine, *step);
+		} else {
+			// A key meant for the PC ends the pause, and the pause keeps it, as a PC's BIOS does.
+			host_.command(machine, frontends::HostCommand::Resume);
+			go_on(machine);
 		}
 	}
 	if (suspend_asked) {
 		suspend();
 	}
+}
+
+void TerminalFrontEnd::act_on(machine::Machine& machine, HostKey key)
+{
+	changed_ = true;
+	switch (key) {
+	case HostKey::Pause:
+		host_.command(machine, frontends::HostCommand::Pause);
+		if (!host_.paused()) {
+			go_on(machine);
+		}
+		break;
+	case HostKey::FastForward:
+		host_.command(machine, frontends::HostCommand::FastForward);
+		pacer_.set_speed(host_.speed());
+		break;
+	case HostKey::Screenshot:
+		host_.command(machine, frontends::HostCommand::Screenshot);
+		break;
+	case HostKey::Record:
+		host_.command(machine, frontends::HostCommand::Record);
+		break;
+	case HostKey::Inspector:
+		inspector_ = !inspector_;
+		break;
+	}
+}
+
+void TerminalFrontEnd::go_on(machine::Machine& machine)
+{
+	if (controls_ != nullptr && controls_->go_on(machine, shown_frame_) == frontends::TimeControls::Outcome::Leave) {
+		leaving_ = true;
+	}
+}
+
+void TerminalFrontEnd::take_step(machine::Machine& machine, frontends::TimeStep step)
+{
+	const frontends::TimeControls::Step taken = controls_->step(machine, shown_frame_, step);
+	if (!taken.refused.empty()) {
+		host_.say(taken.refused);
+	}
+	leaving_ = taken.outcome == frontends::TimeControls::Outcome::Leave;
+}
+
+StatusFacts TerminalFrontEnd::status(const machine::Frame& frame)
+{
+	const frontends::HostState state = host_.host_state();
+	StatusFacts facts;
+	facts.paused = state.paused;
+	facts.fast_forward = state.speed != 1;
+	facts.recording = state.recording;
+	facts.recording_failed = state.recording_failed;
+	// Where the run is, while paused or on a frame before the furthest one shown.
+	if (controls_ != nullptr && (state.paused || controls_->timeline().in_the_past(frame.number))) {
+		facts.position = controls_->position(frame);
+	}
+	// The host's messages go to standard error only once the terminal is put back: each new
+	// one shows here for a while.
+	const std::int64_t now = time_.now();
+	if (host_.messages_said() != messages_seen_) {
+		messages_seen_ = host_.messages_said();
+		message_until_ns_ = now + MessageNs;
+	}
+	if (messages_seen_ != 0 && now < message_until_ns_) {
+		facts.message = host_.last_message();
+	}
+	return facts;
 }
 
 void TerminalFrontEnd::draw(const machine::Frame& frame)
@@ -129,8 +277,30 @@ void TerminalFrontEnd::draw(const machine::Frame& frame)
 		encoder_.reset(size_.columns, size_.rows, mode_);
 		redraw_ = false;
 	}
-	const Layout layout = make_layout(size_, frame.mode);
-	const std::optional<Position> cursor = builder_.build(frame, layout, mode_, cells_);
+	const ScreenPlan plan = plan_screen(size_, frame, inspector_);
+	const std::optional<Position> cursor = builder_.build(frame, plan.picture, mode_, cells_);
+	std::optional<frontends::Inspection> inspection;
+	if (inspector_) {
+		inspection = frontends::inspect(frame, writes_.written());
+	}
+	if (plan.grid) {
+		draw_grid(*inspection, mode_, *plan.grid, size_, cells_);
+	}
+	changed_ = false;
+	shown_status_.clear();
+	if (plan.status_row) {
+		StatusFacts facts = status(frame);
+		if (inspection) {
+			facts.summary = frontends::summary_line(*inspection);
+			// The frame's number is in the position already.
+			const std::string number = "frame " + std::to_string(frame.number) + "  ";
+			if (!facts.position.empty() && facts.summary.starts_with(number)) {
+				facts.summary.erase(0, number.size());
+			}
+		}
+		shown_status_ = status_text(facts);
+		draw_status(shown_status_, *plan.status_row, mode_, size_, cells_);
+	}
 	out_.clear();
 	encoder_.encode(cells_, cursor, out_);
 	if (!out_.empty() && !session_.write_all(out_)) {

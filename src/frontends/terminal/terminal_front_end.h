@@ -4,17 +4,27 @@
 // that were pressed, and draw the frame, or skip it when it is already late. A frame is
 // skipped before it is encoded, so what is sent is always a change from what was last sent,
 // and each frame goes out in one write: a slow terminal gets fewer frames, never a slower show.
+// The terminal's own keys (host_keys.h) never reach the PC: they are the host session's
+// commands (pause, fast forward, screenshot, recording; while paused the frame stays and the
+// terminal is still read) and show the inspector's grid of registers; while paused, the time controls' keys step through the run as in the window
+// (Left and Right a frame, with Shift a second, Home to the start of the phase). A status line
+// says what they did where a row is spare.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "frontends/common/inspector.h"
 #include "frontends/common/key_log.h"
 #include "frontends/common/session.h"
 #include "frontends/common/pacer.h"
+#include "frontends/common/time_controls.h"
 #include "frontends/terminal/colours.h"
+#include "frontends/terminal/host_keys.h"
 #include "frontends/terminal/input_decoder.h"
 #include "frontends/terminal/picture.h"
+#include "frontends/terminal/status_line.h"
 #include "frontends/terminal/screen_encoder.h"
 #include "frontends/terminal/terminal.h"
 #include "frontends/terminal/terminal_session.h"
@@ -60,6 +70,12 @@ public:
 	void frame(machine::Machine& machine, const machine::Frame& frame) override;
 	bool key_can_come(machine::Machine& /*machine*/, bool /*blocking*/) override { return true; }
 
+	// Watches the DAC writes of the machine it is added to, for the inspector's marks.
+	machine::Observer& write_watch() { return writes_; }
+	// The time controls the run goes through; without them the keys of the time controls end
+	// a pause as any other key does.
+	void set_controls(frontends::TimeControls& controls) { controls_ = &controls; }
+
 	const FrameCounts& counts() const { return counts_; }
 	ColourMode colour_mode() const { return mode_; }
 	Size size() const { return size_; }
@@ -68,6 +84,15 @@ private:
 	// False when the run is ending.
 	bool handle_signals(machine::Machine& machine);
 	void read_keys(machine::Machine& machine);
+	void act_on(machine::Machine& machine, HostKey key);
+	// The pause ended on the frame shown: from a past frame the run goes on as the run from
+	// now on.
+	void go_on(machine::Machine& machine);
+	void take_step(machine::Machine& machine, frontends::TimeStep step);
+	// Waits, paused, for the pause to end, the run to end, or the terminal to go.
+	void stay_paused(machine::Machine& machine, const machine::Frame& frame);
+	// What the status line says of the host and the run; notes when a new message came.
+	StatusFacts status(const machine::Frame& frame);
 	void suspend();
 	void draw(const machine::Frame& frame);
 	void count(const machine::Frame& frame, bool drawn, std::size_t bytes);
@@ -90,6 +115,25 @@ private:
 	FrameCounts counts_;
 	frontends::KeyLog& key_log_;
 	std::int64_t last_graphics_ns_ = -1;
+	frontends::WriteWatch writes_;
+	frontends::TimeControls* controls_ = nullptr;
+	// The frame on screen, which the time controls step from.
+	std::uint64_t shown_frame_ = 0;
+	// A step or going on needs a re-run: the frame callback returns at once.
+	bool leaving_ = false;
+	// Keys read but not yet acted on: those after one that sent the run elsewhere.
+	struct ReadKey {
+		machine::KeyPress key;
+		bool shifted = false;
+	};
+	std::deque<ReadKey> keys_;
+	bool inspector_ = false;
+	// A host key changed what the screen shows since it was last drawn.
+	bool changed_ = false;
+	std::uint64_t messages_seen_ = 0;
+	std::int64_t message_until_ns_ = 0;
+	// The status line as last drawn, to redraw a paused frame when it changes.
+	std::string shown_status_;
 };
 
 } // namespace terminal

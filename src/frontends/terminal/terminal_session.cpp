@@ -254,6 +254,12 @@ std::string TerminalSession::read_input()
 	return bytes;
 }
 
+void TerminalSession::wait_for_input(int timeout_ms) const
+{
+	pollfd fd{input_fd_, POLLIN, 0};
+	::poll(&fd, 1, timeout_ms);
+}
+
 bool TerminalSession::write_all(std::string_view bytes)
 {
 	while (!bytes.empty()) {

@@ -33,6 +33,9 @@ public:
 	// The bytes typed since the last call; empty when none. Sets hung_up when the terminal is gone.
 	std::string read_input();
 
+	// Waits until there is input to read, a signal comes, or timeout_ms have passed.
+	void wait_for_input(int timeout_ms) const;
+
 	// Writes all of bytes with as few write calls as the terminal allows. False when the
 	// terminal is gone or a signal to end came first.
 	bool write_all(std::string_view bytes);

@@ -1,0 +1,263 @@
+#!/usr/bin/env bash
+# The terminal's own keys in tmux, as a person presses them: F2 pauses (the status line says
+# so and the picture stays), F3 runs fast, F12 shows the inspector, whose grid has the very
+# colours the trace gives the frame's registers and marks those written; a key meant for the
+# PC ends the pause and is kept by it; none of the terminal's keys reaches the PC, as the saved
+# keys show.
+#
+#   terminal_keys_e2e.sh PALETTE_SHOW_EXECUTABLE
+set -euo pipefail
+
+exe=$1
+work=$(mktemp -d)
+socket="$work/tmux"
+tm() {
+	tmux -S "$socket" "$@"
+}
+cleanup() {
+	[ -S "$socket" ] && tmux -S "$socket" kill-server 2>/dev/null || true
+	rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+	echo "terminal keys e2e: $*" >&2
+	echo "--- the pane:" >&2
+	tm capture-pane -p -t e2e >&2 2>/dev/null || true
+	[ -s "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
+	exit 1
+}
+
+. "$(dirname "$0")/common.sh"
+command -v tmux >/dev/null || skip "terminal keys e2e" "tmux is not installed (apt-get install tmux)"
+
+pane_shows() {
+	tm capture-pane -p -t e2e | grep -qF -- "$1"
+}
+# The bottom row, where the status line goes.
+status_line() {
+	tm capture-pane -p -t e2e -S $((height - 1)) -E $((height - 1))
+}
+status_is() {
+	[ "$(status_line)" = "$1" ]
+}
+status_has() {
+	status_line | grep -qE -- "$1"
+}
+pane_has_colour() {
+	tm capture-pane -p -e -t e2e | grep -qE '[[;]48;2;([1-9][0-9]*;[0-9]+;[0-9]+|[0-9]+;[1-9][0-9]*;[0-9]+|[0-9]+;[0-9]+;[1-9][0-9]*)m'
+}
+run_show() {
+	rm -f "$work/status"
+	tm send-keys -t e2e -l "$exe --terminal --colors 24bit $* 2>$work/stderr; echo \$? >$work/status.tmp; mv $work/status.tmp $work/status"
+	tm send-keys -t e2e Enter
+	wait_for 60 pane_shows "Have fun......" || fail "no opening text"
+}
+ended_with() {
+	wait_for 120 test -f "$work/status" || fail "palette-show did not end"
+	[ "$(cat "$work/status")" = "$1" ] || fail "exit status $(cat "$work/status"), not $1"
+}
+
+# The pane's cells, one a line: row, column, glyph, foreground and background separated by
+# tabs, the colours as "r,g,b" or "-" for the terminal's own. The bytes are read in the C locale; a cell starts at
+# every byte that is not a UTF-8 continuation byte.
+pane_cells() {
+	tm capture-pane -p -e -t e2e | LC_ALL=C awk -v OFS='\t' '
+		function set(params,    n, p, i) {
+			n = split(params, p, ";")
+			if (n == 0) { fg = "-"; bg = "-"; return }
+			for (i = 1; i <= n; ++i) {
+				if (p[i] == "" || p[i] == 0) { fg = "-"; bg = "-" }
+				else if (p[i] == 39) fg = "-"
+				else if (p[i] == 49) bg = "-"
+				else if ((p[i] == 38 || p[i] == 48) && p[i + 1] == 2) {
+					if (p[i] == 38) fg = p[i + 2] "," p[i + 3] "," p[i + 4]
+					else bg = p[i + 2] "," p[i + 3] "," p[i + 4]
+					i += 4
+				} else if ((p[i] == 38 || p[i] == 48) && p[i + 1] == 5) i += 2
+			}
+		}
+		{
+			row = NR - 1; column = -1; line = $0
+			while (length(line) > 0) {
+				c = substr(line, 1, 1)
+				if (c == "\033") {
+					match(line, /^\033\[[0-9;:]*[A-Za-z]/)
+					if (RLENGTH < 0) { line = substr(line, 2); continue }
+					sequence = substr(line, 3, RLENGTH - 3)
+					if (substr(line, RLENGTH, 1) == "m") set(sequence)
+					line = substr(line, RLENGTH + 1)
+					continue
+				}
+				if (c < "\200" || c >= "\300") {
+					if (column >= 0) print row, column, glyph, cell_fg, cell_bg
+					++column; glyph = c; cell_fg = fg; cell_bg = bg
+				} else glyph = glyph c
+				line = substr(line, 2)
+			}
+			if (column >= 0) print row, column, glyph, cell_fg, cell_bg
+		}'
+}
+
+# The DAC registers at frame $1 as the trace $2 has them, "index r,g,b" in eight-bit levels.
+trace_registers() {
+	awk -v frame="$1" '
+		/"event":"dac_write"/ {
+			match($0, /"index":[0-9]+/); index_ = substr($0, RSTART + 8, RLENGTH - 8)
+			match($0, /"rgb":\[[0-9,]+\]/); split(substr($0, RSTART + 7, RLENGTH - 8), c, ",")
+			value[index_] = int((c[1] * 255 + 31) / 63) "," int((c[2] * 255 + 31) / 63) "," int((c[3] * 255 + 31) / 63)
+		}
+		$0 ~ "\"event\":\"frame\",\"n\":" frame "}" {
+			for (i = 0; i < 256; ++i) print i, (i in value ? value[i] : "0,0,0")
+			exit
+		}' "$2"
+}
+
+# The inspector's grid as the pane shows it, "index r,g,b mark": the colour of the top half
+# of the register's first cell, and 1 for a written register, from the grid whose corner holds the column labels at row $1, column $2.
+grid_registers() {
+	LC_ALL=C awk -F '\t' -v top="$1" -v left="$2" '
+		# The colour of the top half: the background of a space and a lower half block.
+		function colour(glyph, fg, bg) { return glyph == " " || glyph == "\342\226\204" ? bg : fg }
+		$1 > top && $1 <= top + 16 && $2 > left && $2 <= left + 32 {
+			index_ = ($1 - top - 1) * 16 + int(($2 - left - 1) / 2)
+			if (($2 - left - 1) % 2 == 0) shown[index_] = colour($3, $4, $5)
+			else mark[index_] = ($3 == " " || $3 == "\342\226\210") ? 0 : 1
+		}
+		END { for (i = 0; i < 256; ++i) print i, shown[i], mark[i] }' "$3"
+}
+
+width=100
+height=40
+tm -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
+	"env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile" \; set -g status off ||
+	fail "tmux could not start"
+pane_size_is() { [ "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "$1" ]; }
+wait_for 30 pane_size_is "${width}x${height}" || fail "the pane is not ${width}x${height}"
+wait_for 30 pane_shows '$' || fail "no shell prompt"
+
+# A run paused in the fade-in, looked at, and let go with a key meant for the PC. In frame
+# timing every register shows one colour in a frame: the one the trace gives it at the frame.
+run_show --dac-timing frame --trace "$work/trace" --save-keys "$work/keys"
+tm send-keys -t e2e Enter
+wait_for 60 pane_has_colour || fail "no coloured cells during the show"
+sleep 2
+# 100 x 40: the 4:3 picture takes 37 rows, so the bottom row is free for the status line.
+status_is "" || fail "a status line before any key: '$(status_line)'"
+tm send-keys -t e2e F2
+wait_for 20 status_has "^paused  frame [0-9]+  [0-9]+\.[0-9]{3} s$" ||
+	fail "no 'paused' and the frame on the status line after F2: '$(status_line)'"
+tm capture-pane -p -e -t e2e >"$work/paused.1"
+sleep 1
+tm capture-pane -p -e -t e2e >"$work/paused.2"
+cmp -s "$work/paused.1" "$work/paused.2" || fail "the picture changed while paused"
+
+tm send-keys -t e2e F12
+wait_for 20 status_has "^paused  frame [0-9]+  [0-9.]+ s  13h  written 256$" ||
+	fail "no summary beside 'paused' after F12: '$(status_line)'"
+frame=$(status_line | sed -E 's/^paused  frame ([0-9]+) .*/\1/')
+pane_cells >"$work/cells"
+# The grid beside the 64 x 24 picture (which is centred in the 66 columns left to it, from
+# row 8): its labels at row 8, columns 66 to 98.
+labels=$(awk -F '\t' '$1 == 8 && $2 >= 66 && $2 <= 97 { printf "%s", $3 }' "$work/cells")
+[ "$labels" = " 0 1 2 3 4 5 6 7 8 9 A B C D E F" ] || fail "the grid's column labels are '$labels'"
+grid_registers 8 66 "$work/cells" >"$work/grid"
+
+tm send-keys -t e2e F3
+wait_for 20 status_has "^paused  fast forward  frame $frame " || fail "F3 while paused: '$(status_line)'"
+tm send-keys -t e2e F3
+wait_for 20 status_has "^paused  frame $frame " || fail "F3 again while paused: '$(status_line)'"
+# A key meant for the PC ends the pause, and the pause keeps it.
+tm send-keys -t e2e a
+wait_for 20 status_has "^frame [0-9]+  13h" || fail "the pause did not end with a key: '$(status_line)'"
+# The frame on screen when the pause ends goes on with the next; it is not drawn again.
+[ "$(status_line | sed -E 's/^frame ([0-9]+) .*/\1/')" -gt "$frame" ] || fail "the show did not go on after the pause"
+tm send-keys -t e2e F12
+wait_for 20 status_is "" || fail "the status line stays after F12 again: '$(status_line)'"
+
+# Back to the start of the phase (the mode set), then of the phase before (power-on, the
+# opening screen), and on from there: the Enter typed after it is dropped, and the show
+# waits at the opening screen again.
+tm send-keys -t e2e F2
+wait_for 20 status_has "^paused  frame " || fail "no pause for the time controls: '$(status_line)'"
+tm send-keys -t e2e Home
+wait_for 60 status_has "^paused  frame [0-9]+  [0-9.]+ s  \(past\)$" || fail "Home went nowhere: '$(status_line)'"
+phase=$(status_line | sed -E 's/^paused  frame ([0-9]+) .*/\1/')
+[ "$phase" -gt 0 ] && [ "$phase" -lt "$frame" ] || fail "Home went to frame $phase, from after $frame"
+tm send-keys -t e2e Home
+wait_for 60 status_is "paused  frame 0  0.013 s  (past)" || fail "Home again is not power-on: '$(status_line)'"
+pane_shows "Have fun......" || fail "no opening text at frame 0"
+tm send-keys -t e2e F2
+wait_for 20 status_is "" || fail "still paused, or in the past, after going on: '$(status_line)'"
+sleep 1
+pane_shows "Have fun......" || fail "the show went on past the opening screen without its Enter"
+! pane_has_colour || fail "the show went on past the opening screen without its Enter"
+tm send-keys -t e2e Enter
+wait_for 60 pane_has_colour || fail "no graphics after the Enter typed again"
+tm send-keys -t e2e Space
+sleep 1
+tm send-keys -t e2e Space
+wait_for 60 pane_shows "Happy coding......" || fail "no closing text"
+tm send-keys -t e2e x
+ended_with 120
+
+# The grid's colours are the frame's registers, each written in the fade-in and so marked.
+trace_registers "$frame" "$work/trace" | awk '{ print $0, 1 }' >"$work/want"
+[ "$(wc -l <"$work/want")" = 256 ] || fail "the trace has no frame $frame"
+diff -u "$work/want" "$work/grid" >&2 || fail "the inspector's grid of frame $frame is not the trace's registers"
+# What reached the PC: the keys of the show, not a function key nor the key that ended the
+# pause, and only the Enter typed after going back to power-on.
+[ "$(sed -E 's/@[0-9.]+//g' "$work/keys" | tr -s ' \n' ' ' | sed 's/ $//')" = "Enter Space Space x" ] ||
+	fail "the saved keys are '$(cat "$work/keys")'"
+
+# Stepping back gives the frame shown live (beam timing, the scripted Enter): a frame ahead
+# again is the very picture that was on screen, and a screenshot of a past frame is the PNG
+# the headless run writes at the time the message gives.
+mkdir "$work/shots"
+run_show --keys Enter@1 --screenshot-dir "$work/shots"
+wait_for 60 pane_has_colour || fail "no coloured cells after the scripted Enter"
+sleep 2
+tm send-keys -t e2e F2
+wait_for 20 status_has "^paused  frame [0-9]+  [0-9.]+ s$" || fail "no pause: '$(status_line)'"
+frame=$(status_line | sed -E 's/^paused  frame ([0-9]+) .*/\1/')
+# What the rows above the status line look like: each cell's top and bottom colour, however
+# it was drawn (a half block or its mirror with the colours swapped, a space or a full block).
+picture() {
+	pane_cells | LC_ALL=C awk -F '\t' -v last=$((height - 2)) '
+		$1 <= last {
+			if ($3 == " ") print $1, $2, $5, $5
+			else if ($3 == "\342\226\210") print $1, $2, $4, $4
+			else if ($3 == "\342\226\204") print $1, $2, $5, $4
+			else print $1, $2, $4, $5, $3
+		}'
+}
+picture >"$work/live"
+tm send-keys -t e2e Left Left Left
+wait_for 60 status_has "^paused  frame $((frame - 3))  [0-9.]+ s  \(past\)$" ||
+	fail "three frames back from $frame: '$(status_line)'"
+picture >"$work/back"
+! cmp -s "$work/live" "$work/back" || fail "three frames back shows the same picture in the fade-in"
+tm send-keys -t e2e F4
+wait_for 20 status_has "  screenshot " || fail "no word of the screenshot: '$(status_line)'"
+tm send-keys -t e2e Right Right Right
+wait_for 60 status_has "^paused  frame $frame  [0-9.]+ s( |$)" || fail "three frames forward again: '$(status_line)'"
+picture >"$work/again"
+cmp -s "$work/live" "$work/again" || fail "frame $frame reached again is not the picture shown live"
+tm send-keys -t e2e S-Left
+# A second is 70.086 frames: the frame on screen a second earlier is 70 or 71 frames back.
+wait_for 60 status_has "^paused  frame ($((frame - 70))|$((frame - 71)))  [0-9.]+ s  \(past\)" ||
+	fail "a second back from frame $frame: '$(status_line)'"
+# Ctrl-C too ends the pause and is kept by it, as any key meant for the PC; the next one
+# breaks.
+tm send-keys -t e2e C-c
+wait_for 20 status_is "" || fail "Ctrl-C did not end the pause: '$(status_line)'"
+tm send-keys -t e2e C-c
+ended_with 130
+shot=$(sed -nE 's/^palette-show: screenshot (.*\.png) and .* at ([0-9.]+) s$/\1 \2/p' "$work/stderr")
+[ -n "$shot" ] || fail "no screenshot message: $(cat "$work/stderr")"
+at=${shot##* }
+"$exe" --headless --keys Enter@1 --max-seconds 10 --screenshot "$at:$work/headless.png" >/dev/null 2>&1 || true
+[ -s "$work/headless.png" ] || fail "the headless run wrote no screenshot at $at s"
+cmp "${shot% *}" "$work/headless.png" >&2 || fail "the screenshot three frames back is not the headless one at $at s"
+
+echo "terminal keys e2e: passed"
