@@ -190,10 +190,12 @@ const Option Table[] = {
 		}},
 	{Window, "--inspect", "",
 		"start with the inspector shown: the 256 DAC registers as\n"
-		"they colour the frame, and what the mouse points at",
-		ToWindow,
+		"they colour the frame, and what the mouse points at (in\n"
+		"the terminal, the grid or its summary)",
+		ToLive,
 		[](Options& o, std::string_view) {
 			o.window.inspect = true;
+			o.terminal.inspect = true;
 			return std::string();
 		}},
 	{Window, "--screenshot-dir", "DIR",

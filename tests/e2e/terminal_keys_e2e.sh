@@ -213,12 +213,19 @@ diff -u "$work/want" "$work/grid" >&2 || fail "the inspector's grid of frame $fr
 # Stepping back gives the frame shown live (beam timing, the scripted Enter): a frame ahead
 # again is the very picture that was on screen, and a screenshot of a past frame is the PNG
 # the headless run writes at the time the message gives.
+# With --inspect the grid is on from the start, and is part of the picture compared; Shift+F4
+# records a while first.
 mkdir "$work/shots"
-run_show --keys Enter@1 --screenshot-dir "$work/shots"
-wait_for 60 pane_has_colour || fail "no coloured cells after the scripted Enter"
-sleep 2
+run_show --keys Enter@1 --screenshot-dir "$work/shots" --inspect
+# (The grid goes below the text screen, beside the picture, where each leaves the larger.)
+wait_for 60 status_has "^frame [0-9]+  13h  written" || fail "no inspector's summary with --inspect: '$(status_line)'"
+tm send-keys -t e2e S-F4
+wait_for 20 status_has "^recording  " || fail "no recording after Shift+F4: '$(status_line)'"
+sleep 1
+tm send-keys -t e2e S-F4
+wait_for 60 test -s "$work/shots/palette-show-0001.gif" || fail "Shift+F4 again wrote no recording"
 tm send-keys -t e2e F2
-wait_for 20 status_has "^paused  frame [0-9]+  [0-9.]+ s$" || fail "no pause: '$(status_line)'"
+wait_for 20 status_has "^paused  frame [0-9]+  [0-9.]+ s  13h" || fail "no pause: '$(status_line)'"
 frame=$(status_line | sed -E 's/^paused  frame ([0-9]+) .*/\1/')
 # What the rows above the status line look like: each cell's top and bottom colour, however
 # it was drawn (a half block or its mirror with the colours swapped, a space or a full block).
@@ -233,14 +240,14 @@ picture() {
 }
 picture >"$work/live"
 tm send-keys -t e2e Left Left Left
-wait_for 60 status_has "^paused  frame $((frame - 3))  [0-9.]+ s  \(past\)$" ||
+wait_for 60 status_has "^paused  frame $((frame - 3))  [0-9.]+ s  \(past\)  13h" ||
 	fail "three frames back from $frame: '$(status_line)'"
 picture >"$work/back"
 ! cmp -s "$work/live" "$work/back" || fail "three frames back shows the same picture in the fade-in"
 tm send-keys -t e2e F4
 wait_for 20 status_has "  screenshot " || fail "no word of the screenshot: '$(status_line)'"
 tm send-keys -t e2e Right Right Right
-wait_for 60 status_has "^paused  frame $frame  [0-9.]+ s( |$)" || fail "three frames forward again: '$(status_line)'"
+wait_for 60 status_has "^paused  frame $frame  [0-9.]+ s  13h" || fail "three frames forward again: '$(status_line)'"
 picture >"$work/again"
 cmp -s "$work/live" "$work/again" || fail "frame $frame reached again is not the picture shown live"
 tm send-keys -t e2e S-Left
@@ -250,7 +257,7 @@ wait_for 60 status_has "^paused  frame ($((frame - 70))|$((frame - 71)))  [0-9.]
 # Ctrl-C too ends the pause and is kept by it, as any key meant for the PC; the next one
 # breaks.
 tm send-keys -t e2e C-c
-wait_for 20 status_is "" || fail "Ctrl-C did not end the pause: '$(status_line)'"
+wait_for 20 status_has "^frame [0-9]+  13h" || fail "Ctrl-C did not end the pause: '$(status_line)'"
 tm send-keys -t e2e C-c
 ended_with 130
 shot=$(sed -nE 's/^palette-show: screenshot (.*\.png) and .* at ([0-9.]+) s$/\1 \2/p' "$work/stderr")

@@ -17,6 +17,8 @@ struct Options {
 	bool full_redraw = false;
 	// At the end, print to standard error how many frames went out and how many bytes they took.
 	bool stats = false;
+	// Start with the inspector shown.
+	bool inspect = false;
 };
 
 // Standard input and standard output are both terminals.

@@ -66,7 +66,8 @@ bool FrameRateWatch::too_slow(bool drawn, std::int64_t now_ns)
 TerminalFrontEnd::TerminalFrontEnd(TerminalSession& session, frontends::Session& host, const Options& options,
 	ColourMode mode, frontends::TimeSource& time)
 	: session_(session), host_(host), options_(options), mode_(mode), time_(time), pacer_(time, MaxLagNs),
-	  encoder_(EncoderOptions{!options.full_redraw, false}), size_(session.size()), key_log_(host.key_log())
+	  encoder_(EncoderOptions{!options.full_redraw, false}), size_(session.size()), key_log_(host.key_log()),
+	  inspector_(options.inspect)
 {
 }
 
