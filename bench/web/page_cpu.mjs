@@ -5,7 +5,9 @@
 // composed and the page presented a second, and how far emulated time strayed from the
 // page's clock.
 //
-//   node bench/web/page_cpu.mjs build/web/page
+//   node bench/web/page_cpu.mjs build/web/page [SECONDS [ADDRESS-QUERY]]
+//
+// e.g. "10 inspect" measures with the inspector shown.
 //
 // Needs what the end-to-end test needs (npm ci in tests/e2e/web).
 
@@ -17,6 +19,7 @@ import { launch, serve } from '../../tests/e2e/web/browser.mjs';
 
 const pageDir = path.resolve(process.argv[2] || 'build/web/page');
 const seconds = Number(process.argv[3] || 10);
+const query = process.argv[4] || '';
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
 
 // The processes under pid, with the CPU time each has used (seconds) and its kind.
@@ -99,7 +102,7 @@ try {
 	const page = await browser.newPage({viewport: {width: 1280, height: 1000}});
 	const session = await page.context().newCDPSession(page);
 	await session.send('Performance.enable');
-	await page.goto(`http://127.0.0.1:${server.address().port}/`);
+	await page.goto(`http://127.0.0.1:${server.address().port}/${query ? `?${query}` : ''}`);
 	await page.waitForFunction(() => window.paletteShow.console.includes('Have fun'), null, {timeout: 60000});
 	// Counts the animation frames at which the page showed a new frame.
 	await page.evaluate(() => {

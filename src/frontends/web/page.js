@@ -390,8 +390,13 @@
 		if (stateSign.textContent !== sign) {
 			stateSign.textContent = sign;
 		}
-		stateSign.hidden = sign === '';
-		pauseButton.textContent = show.paused ? 'Go on' : 'Pause';
+		if (stateSign.hidden !== (sign === '')) {
+			stateSign.hidden = sign === '';
+		}
+		const pauseText = show.paused ? 'Go on' : 'Pause';
+		if (pauseButton.textContent !== pauseText) {
+			pauseButton.textContent = pauseText;
+		}
 	}
 
 	function modifiers(event) {
@@ -670,9 +675,12 @@
 	let pointedPixel = null;
 	let pointedRegister = -1;
 	let markedRegister = -1;
+	let gridDrawn = null;
+	let gridPointed = -1;
 
 	function setInspecting(on) {
 		show.inspecting = on;
+		gridDrawn = null;
 		inspector.hidden = !on;
 		inspectButton.textContent = on ? 'Hide inspector' : 'Inspector';
 		if (!on) {
@@ -702,6 +710,27 @@
 		const uploading = bytes[tail + 2] !== 0;
 		const reached = bytes[tail + 3];
 		let written = 0;
+		for (let i = 0; i < 256; ++i) {
+			written += bytes[i * 7 + 6];
+		}
+		const text = 'Frame ' + show.frame + ' · mode ' + (bytes[tail + 4] ? '13h' : '03h') + ' · '
+			+ written + ' registers written since the frame before'
+			+ (uploading ? ' · upload in flight, at register ' + reached : '')
+			+ (hasMask ? ' · pixel mask ' + hex(bytes[tail + 1]) : '');
+		if (frameInfo.textContent !== text) {
+			frameInfo.textContent = text;
+		}
+		const pointed = pointedRegister >= 0 ? pointedRegister : pointedPixel ? pointedPixel.index : -1;
+		// The grid is drawn again only when a register's colour or marks changed, or the
+		// register pointed at.
+		if (gridDrawn && pointed === gridPointed && gridDrawn.every(function (value, i) {
+			return value === bytes[i];
+		})) {
+			followPointer();
+			return;
+		}
+		gridDrawn = Uint8Array.from(bytes);
+		gridPointed = pointed;
 		gridContext.fillStyle = '#1c1c1c';
 		gridContext.fillRect(0, 0, grid.width, grid.height);
 		for (let i = 0; i < 256; ++i) {
@@ -717,7 +746,6 @@
 				gridContext.fillRect(x + 1, y + Cell / 2, Cell - 2, Cell / 2 - 1);
 			}
 			if (bytes[at + 6]) {
-				++written;
 				// Written since the frame before: a corner mark.
 				gridContext.fillStyle = '#fff';
 				gridContext.beginPath();
@@ -732,14 +760,14 @@
 		if (uploading) {
 			outline(reached, '#ff0');
 		}
-		const pointed = pointedRegister >= 0 ? pointedRegister : pointedPixel ? pointedPixel.index : -1;
 		if (pointed >= 0) {
 			outline(pointed, '#fff');
 		}
-		frameInfo.textContent = 'Frame ' + show.frame + ' · mode ' + (bytes[tail + 4] ? '13h' : '03h') + ' · '
-			+ written + ' registers written since the frame before'
-			+ (uploading ? ' · upload in flight, at register ' + reached : '')
-			+ (hasMask ? ' · pixel mask ' + hex(bytes[tail + 1]) : '');
+		followPointer();
+	}
+
+	// What is pointed at, told again of the frame now shown.
+	function followPointer() {
 		if (pointedPixel) {
 			pointAt(pointedPixel);
 		} else if (pointedRegister >= 0) {
@@ -771,8 +799,12 @@
 			text += ' · row ' + n[11] + ', column ' + n[12] + ': character ' + hex(n[13]) + ' \u201c'
 				+ cp437(n[13]) + '\u201d, attribute ' + hex(n[14]) + ', ' + (n[15] ? 'foreground' : 'background');
 		}
-		pointedInfo.textContent = text;
-		markRegister(-1);
+		if (pointedInfo.textContent !== text) {
+			pointedInfo.textContent = text;
+		}
+		if (markedRegister >= 0) {
+			markRegister(-1);
+		}
 		if (first) {
 			inspect();
 		}
@@ -785,8 +817,11 @@
 		pointedPixel = null;
 		pointedRegister = index;
 		const bytes = program.HEAPU8.subarray(program._web_inspection() + index * 7);
-		pointedInfo.textContent = 'Register ' + index + ' (' + hex(index) + '): eight-bit ' + bytes[0] + ', ' + bytes[1]
+		const text = 'Register ' + index + ' (' + hex(index) + '): eight-bit ' + bytes[0] + ', ' + bytes[1]
 			+ ', ' + bytes[2] + (bytes[6] ? ', written since the frame before' : '') + '; its pixels are marked in the picture';
+		if (pointedInfo.textContent !== text) {
+			pointedInfo.textContent = text;
+		}
 		markRegister(index);
 	}
 
@@ -841,9 +876,14 @@
 
 	// The timeline under the picture: the phases, the keys, the frame shown and the furthest
 	// one; a click goes to the frame under it.
+	// The frames the timeline spans: the run so far and a little more, in whole seconds, so
+	// that its scale changes once a second at most.
 	function timelineFrames() {
-		return Math.max(show.furthest, show.frame, 1) * 1.05 + 1;
+		return Math.ceil((Math.max(show.furthest, show.frame, 1) * 1.05 + 1) / second) * second;
 	}
+
+	// What the timeline was last drawn from: it is drawn again only when that changes.
+	let timelineDrawn = '';
 
 	function drawTimeline() {
 		const width = timeline.width;
@@ -855,6 +895,12 @@
 		const xOf = function (n) {
 			return n / frames * width;
 		};
+		const drawnFrom = [width, height, Math.round(xOf(Math.max(0, show.frame))), Math.round(frames),
+			show.phases.length, show.keys.length, Math.round(xOf(show.furthest))].join();
+		if (drawnFrom === timelineDrawn) {
+			return;
+		}
+		timelineDrawn = drawnFrom;
 		timelineContext.fillStyle = '#111';
 		timelineContext.fillRect(0, 0, width, height);
 		const phases = show.phases;
