@@ -573,7 +573,8 @@ async function inspectorAndPalettogram(browser, url, dir) {
 	await waitFor(page, 'the pause at 5.6 s', () => window.paletteShow.paused && window.paletteShow.graphics);
 	check(await page.evaluate(() => !document.getElementById('inspector').hidden), 'the address starts the inspector');
 	const [graphicsPng, textPng] = nativeScreenshots(dir, 'inspect', script, ['5.6', '11.8'], ['--dac-timing', 'frame']);
-	samePixels(await readFrame(page), decodePng(graphicsPng), 'the frame at 5.6 s with dac-timing=frame');
+	const live = await readFrame(page);
+	samePixels(live, decodePng(graphicsPng), 'the frame at 5.6 s with dac-timing=frame');
 	const graphics = pngIndices(graphicsPng);
 
 	// The grid: register i in row i / 16, column i % 16, in its colour (the PNG's palette).
@@ -637,6 +638,15 @@ async function inspectorAndPalettogram(browser, url, dir) {
 		const info = document.getElementById('pointed-info').textContent;
 		return info.startsWith(`x 4, y 7: register ${index} (`) && / row 0, column 0: character [0-9A-F]{2}h /.test(info);
 	}, text.indices[7 * 720 + 4]);
+
+	// Back from there to the frame paused at first: the very frame shown live; then on again.
+	await page.evaluate((frame) => window.paletteShow.goTo(frame), live.frame);
+	await waitFor(page, `frame ${live.frame} again`, (frame) => window.paletteShow.paused
+		&& window.paletteShow.frame === frame, live.frame);
+	const again = await readFrame(page);
+	check(again.rgba.equals(live.rgba) && again.time === live.time, `frame ${live.frame} gone back to is the one shown live`);
+	await page.evaluate(() => window.paletteShow.goTo(826));
+	await waitFor(page, 'frame 826 again', () => window.paletteShow.paused && window.paletteShow.frame === 826);
 
 	// The palettogram of the whole run: the bytes --palettogram writes.
 	await page.evaluate(() => window.paletteShow.resume());
