@@ -417,7 +417,7 @@
 	// Time controls. A later frame is run to by the instance showing this one; an earlier
 	// one by a fresh instance from power-on.
 	function goTo(target) {
-		if (!program || show.ended && target >= show.frame) {
+		if (!ready() || show.ended && target >= show.frame) {
 			return;
 		}
 		target = Math.max(0, Math.round(target));
@@ -628,7 +628,7 @@
 
 	// The screenshot of the frame on the canvas, written by the program as the window writes it.
 	function takeScreenshot() {
-		if (program) {
+		if (ready()) {
 			present();
 			program._web_screenshot();
 		}
@@ -701,7 +701,7 @@
 	}
 
 	function inspect() {
-		if (!program || show.frame < 0) {
+		if (!ready() || show.frame < 0) {
 			return;
 		}
 		const bytes = program.HEAPU8.subarray(program._web_inspection(), program._web_inspection() + 256 * 7 + 5);
@@ -782,7 +782,7 @@
 	}
 
 	function pointAt(point) {
-		if (!point || !program) {
+		if (!point || !ready()) {
 			return;
 		}
 		const at = program._web_point(point.x, point.y) >> 2;
@@ -811,7 +811,7 @@
 	}
 
 	function pointAtRegister(index) {
-		if (!program) {
+		if (!ready()) {
 			return;
 		}
 		pointedPixel = null;
@@ -829,7 +829,7 @@
 	function markRegister(index) {
 		markedRegister = index;
 		marks.hidden = index < 0;
-		if (index < 0 || !program) {
+		if (index < 0 || !ready()) {
 			return;
 		}
 		const width = show.graphics ? 320 : 720;
@@ -931,6 +931,11 @@
 	// of its own. The program's code is compiled once; each instance has memory of its own.
 	let animating = false;
 	let program = null;
+	// Whether the instance the page shows can be asked about its frame: while a fresh one is
+	// being made, not yet.
+	function ready() {
+		return program !== null && program.ready === true;
+	}
 	let compiled = null;
 	let afterArrival = null;
 
@@ -957,6 +962,7 @@
 			if (program !== module) {
 				return;
 			}
+			module.ready = true;
 			layout();
 			start(module, run);
 			if (!animating) {
