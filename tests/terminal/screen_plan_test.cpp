@@ -142,6 +142,9 @@ TEST(InspectorGrid, EachRegisterInItsFrameColoursTopOverBottomAndWrittenOnesMark
 	inspection.registers[0x12].written = true;
 	inspection.registers[0x3F] = {{0, 0, 0}, {255, 255, 255}, true};
 	inspection.registers[0xFF] = {{255, 255, 255}, {255, 255, 255}, true};
+	// An upload caught in flight had got to 80h (written too, as an upload writes).
+	inspection.registers[0x80].written = true;
+	inspection.upload_reached = 0x80;
 	const Size terminal{40, 20};
 	std::vector<Cell> cells(static_cast<std::size_t>(terminal.columns * terminal.rows));
 	const Position at{2, 3};
@@ -165,6 +168,7 @@ TEST(InspectorGrid, EachRegisterInItsFrameColoursTopOverBottomAndWrittenOnesMark
 	}
 	EXPECT_EQ(cell(0x12, 1).foreground, 0xFFFFFFu) << "white on a dark red";
 	EXPECT_EQ(cell(0xFF, 1).foreground, 0x000000u) << "black on white";
+	EXPECT_EQ(cell(0x80, 1).foreground, 0xFFFF55u) << "yellow where the upload had got to";
 	EXPECT_EQ(row_text(cells, terminal, at.row), "    0 1 2 3 4 5 6 7 8 9 A B C D E F");
 	EXPECT_EQ(cells[static_cast<std::size_t>((at.row + 16) * terminal.columns + at.column)].glyph, U'F');
 

@@ -5,6 +5,7 @@ namespace terminal {
 namespace {
 
 constexpr machine::Rgb LabelColour{170, 170, 170};
+constexpr machine::Rgb UploadMarkColour{255, 255, 85};
 
 char32_t hex_digit(int n)
 {
@@ -44,8 +45,11 @@ void draw_grid(const frontends::Inspection& inspection, ColourMode mode, Positio
 		const int row = at.row + 1 + index / 16;
 		const int column = at.column + 1 + 2 * (index % 16);
 		put(row, column, colour);
-		put(row, column + 1, reg.written ? Cell{WrittenMark, term_colour(mark_colour(reg.last), mode), bottom, false}
-										 : colour);
+		// The register an upload caught in flight had reached: its mark in yellow.
+		const bool reached = inspection.upload_reached == index;
+		const machine::Rgb mark = reached ? UploadMarkColour : mark_colour(reg.last);
+		put(row, column + 1,
+			reg.written || reached ? Cell{WrittenMark, term_colour(mark, mode), bottom, false} : colour);
 	}
 }
 

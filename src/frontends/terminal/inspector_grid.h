@@ -4,7 +4,8 @@
 // the colour the frame's top met it in, over the colour its bottom did (the same colour for a
 // register nobody wrote while the beam drew the frame, as an upper half block otherwise); a
 // register written since the frame before has a dot in its second cell, black or white,
-// whichever stands out on its colour.
+// whichever stands out on its colour, and the register an upload caught in flight had
+// reached a yellow one.
 
 #include <vector>
 
