@@ -7,7 +7,9 @@
 #
 #   bench/window_cpu.sh build/default/palette-show build/default/dos/PALETTE.COM build/bench/bench/window_floor
 #
-# Ours runs in beam timing (the default) and, at 960 x 720, in frame timing too.
+# Ours runs in beam timing (the default) and, at 960 x 720, in frame timing too, and with the
+# inspector shown (--inspect: the window grows by the panel, the picture keeps its 960 x 720)
+# with the mouse on the picture, whose pixel the panel follows frame by frame.
 #
 # Each program is measured in two phases of the show, the fade-in (Enter pressed; every frame
 # has new colours) and the blue cycling (Space pressed; palette uploads as fast as the program
@@ -96,6 +98,7 @@ measure() { # label, window name pattern, window size or "", keys (yes/no), comm
 	[ -n "$size" ] && xdotool windowsize "$wid" $size
 	local t0 t1
 	[ "$keys" = yes ] && xdotool key --window "$wid" Return
+	[ "$label" = ours-inspect-960x720 ] && xdotool mousemove --window "$wid" 480 300
 	sleep 2
 	t0=$(cpu_ticks "$running")
 	sleep "$measure_s"
@@ -119,6 +122,7 @@ for round in $(seq "$rounds"); do
 	echo "round $round of $rounds" >&2
 	measure ours-960x720 '^palette-show$' "" yes "$exe" --window
 	measure ours-frame-960x720 '^palette-show$' "" yes "$exe" --window --dac-timing frame
+	measure ours-inspect-960x720 '^palette-show$' "" yes "$exe" --window --inspect
 	measure dosbox-960x720 '^DOSBox' "" yes dosbox -conf "$work/surface.conf" -noconsole
 	measure floor-960x720 '^window_floor$' "" no "$floor" 960 720
 	measure ours-1280x960 '^palette-show$' "1280 960" yes "$exe" --window
@@ -146,6 +150,8 @@ awk -v rounds="$rounds" '
 			printf "  %-8s 960x720:  ours %5.2f  DOSBox %5.2f  floor %5.2f   ours/DOSBox %.2f  ours/floor %.2f\n", ph, o9, d9, f9, o9 / d9, o9 / f9
 			t9 = median(cpu["ours-frame-960x720 " ph])
 			printf "  %-8s 960x720:  ours in frame timing %5.2f   beam/frame timing %.2f\n", ph, t9, o9 / t9
+			i9 = median(cpu["ours-inspect-960x720 " ph])
+			printf "  %-8s 960x720:  ours with the inspector %5.2f   the inspector costs %.2f%% of a core\n", ph, i9, i9 - o9
 			printf "  %-8s 1280x960: ours %5.2f  DOSBox(GL) %6.2f  floor %5.2f   ours/DOSBox(GL) %.2f  ours/DOSBox 960x720 %.2f  ours/floor %.2f\n", ph, o12, g12, f12, o12 / g12, o12 / d9, o12 / f12
 		}
 		print "Peak memory (MiB, median):"

@@ -55,10 +55,10 @@ TEST(HostControls, PauseAndFastForwardAndHowTheyShow)
 
 	const std::pair<HostState, std::string> words[] = {
 		{{}, ""},
-		{{true, 1, false, false}, " (paused)"},
-		{{true, 4, true, false}, " (paused) (fast forward) (recording)"},
-		{{false, 4, false, true}, " (fast forward) (recording failed)"},
-		{{false, 1, true, true}, " (recording)"},
+		{{true, 1, false, false, false, {}}, " (paused)"},
+		{{true, 4, true, false, false, {}}, " (paused) (fast forward) (recording)"},
+		{{false, 4, false, true, false, {}}, " (fast forward) (recording failed)"},
+		{{false, 1, true, true, true, {}}, " (recording)"},
 	};
 	for (const auto& [state, text] : words) {
 		EXPECT_EQ(frontends::state_words(state), text);

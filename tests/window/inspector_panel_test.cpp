@@ -169,3 +169,51 @@ TEST(InspectorPanel, MarkingTheRegistersPixelsInThePicture)
 }
 
 } // namespace
+
+namespace {
+
+// Drawing again only what changed gives the panel drawing it whole gives, whatever changed.
+TEST(InspectorPanel, DrawingAgainWhatChangedIsDrawingItWhole)
+{
+	const frontends::Inspection before = inspection();
+	frontends::Inspection recoloured = before;
+	recoloured.registers[3].first = {9, 9, 9};
+	recoloured.registers[3].last = recoloured.registers[3].first;
+	recoloured.registers[40].last = {200, 0, 0};
+	recoloured.registers[41].written = true;
+	frontends::Inspection in_flight = before;
+	in_flight.upload_reached = 128;
+	in_flight.pixel_mask = 0x0F;
+	frontends::PointedPixel pixel;
+	pixel.index = 7;
+	pixel.x = 12;
+	const window::PanelView was{&before, "frame 1  0.027 s", pixel, {}};
+	struct Case {
+		const char* what;
+		window::PanelView now;
+	};
+	const Case cases[] = {
+		{"nothing", was},
+		{"colours and marks", {&recoloured, "frame 1  0.027 s", pixel, {}}},
+		{"an upload and the mask", {&in_flight, "frame 1  0.027 s", pixel, {}}},
+		{"the position", {&before, "frame 2  0.041 s  paused", pixel, {}}},
+		{"a register pointed at", {&before, "frame 1  0.027 s", {}, std::uint8_t{200}}},
+		{"nothing pointed at", {&before, "frame 1  0.027 s", {}, {}}},
+	};
+	for (const Case& c : cases) {
+		Panel again = draw(was);
+		const window::Rows rows = window::redraw_panel(c.now, was, again.pixels.data());
+		const Panel whole = draw(c.now);
+		EXPECT_TRUE(again.pixels == whole.pixels) << c.what;
+		// Only the rows it names changed.
+		const Panel first = draw(was);
+		for (int y = 0; y < PanelHeight; ++y) {
+			if (y < rows.first || y >= rows.end) {
+				EXPECT_FALSE(whole.rows_differ(first, y, 1)) << c.what << ": row " << y;
+			}
+		}
+	}
+	EXPECT_TRUE(window::redraw_panel(was, was, draw(was).pixels.data()).empty());
+}
+
+} // namespace

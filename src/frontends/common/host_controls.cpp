@@ -31,9 +31,17 @@ bool HostControls::apply(HostCommand command)
 	case HostCommand::FastForward:
 		speed_ = speed_ == 1 ? FastForwardTimes : 1;
 		return true;
+	case HostCommand::Inspect:
+		inspecting_ = !inspecting_;
+		return true;
 	case HostCommand::Screenshot:
 	case HostCommand::Record:
 	case HostCommand::Quit:
+	case HostCommand::FrameBack:
+	case HostCommand::FrameForward:
+	case HostCommand::SecondBack:
+	case HostCommand::SecondForward:
+	case HostCommand::PhaseStart:
 		break;
 	}
 	return false;

@@ -14,6 +14,14 @@ enum class HostCommand {
 	Screenshot,  // saves the picture on screen, with the emulated time it was shown at
 	Record,      // starts a recording, or stops the one going on and writes it
 	Quit,        // ends the run as a break does (the window was closed)
+	Inspect,     // shows or hides the inspector
+	// The time controls, while paused: a frame or a second back or forward, the start of the
+	// phase on screen (frontends/common/time_controls.h).
+	FrameBack,
+	FrameForward,
+	SecondBack,
+	SecondForward,
+	PhaseStart,
 };
 
 // How much faster than real time fast forward runs the PC.
@@ -26,6 +34,10 @@ struct HostState {
 	int speed = 1;                 // 1, or FastForwardTimes
 	bool recording = false;        // a recording is going on
 	bool recording_failed = false; // the last recording failed: until the next one starts
+	bool inspecting = false;       // the inspector is shown
+	// Where the run is while paused with the inspector shown or the time controls used, e.g.
+	// "frame 312  4.457 s  (past)"; else empty.
+	std::string position;
 	friend bool operator==(const HostState&, const HostState&) = default;
 };
 
@@ -37,15 +49,19 @@ std::string state_words(const HostState& state);
 // pause holds until Pause again or Resume; every other command leaves it as it is.
 class HostControls {
 public:
-	// Carries out Pause, Resume or FastForward; false for every other command.
+	// Carries out Pause, Resume, FastForward or Inspect; false for every other command.
 	bool apply(HostCommand command);
 
 	bool paused() const { return paused_; }
 	int speed() const { return speed_; }
+	bool inspecting() const { return inspecting_; }
+	// The inspector shown from the start (--inspect).
+	void set_inspecting(bool on) { inspecting_ = on; }
 
 private:
 	bool paused_ = false;
 	int speed_ = 1;
+	bool inspecting_ = false;
 };
 
 } // namespace frontends

@@ -12,6 +12,7 @@
 #include "frontends/common/png_image.h"
 #include "frontends/common/seconds.h"
 #include "frontends/common/seek.h"
+#include "frontends/common/time_controls.h"
 #include "frontends/common/trace_writer.h"
 #include "machine/exit_status.h"
 
@@ -136,7 +137,13 @@ void Session::frame(machine::Machine& machine, const machine::Frame& frame)
 
 void Session::command(machine::Machine& machine, HostCommand command)
 {
+	const bool was_paused = controls_.paused();
 	if (controls_.apply(command)) {
+		// A pause ended on a past frame: the run goes on from there, the later keys dropped.
+		if (was_paused && !controls_.paused() && time_controls_ != nullptr && has_shown_
+			&& time_controls_->go_on(machine, shown_.frame().number) == TimeControls::Outcome::Leave) {
+			leaving_ = true;
+		}
 		return;
 	}
 	switch (command) {
@@ -151,16 +158,50 @@ void Session::command(machine::Machine& machine, HostCommand command)
 	case HostCommand::Quit:
 		machine.stop(exit_status::Break, "");
 		break;
+	case HostCommand::FrameBack:
+		step(machine, TimeStep::FrameBack);
+		break;
+	case HostCommand::FrameForward:
+		step(machine, TimeStep::FrameForward);
+		break;
+	case HostCommand::SecondBack:
+		step(machine, TimeStep::SecondBack);
+		break;
+	case HostCommand::SecondForward:
+		step(machine, TimeStep::SecondForward);
+		break;
+	case HostCommand::PhaseStart:
+		step(machine, TimeStep::PhaseStart);
+		break;
 	case HostCommand::Pause:
 	case HostCommand::Resume:
 	case HostCommand::FastForward:
+	case HostCommand::Inspect:
 		break;
 	}
 }
 
+void Session::step(machine::Machine& machine, TimeStep step)
+{
+	// Steps are taken from the frame on screen while paused.
+	if (!controls_.paused() || time_controls_ == nullptr || !has_shown_) {
+		return;
+	}
+	const TimeControls::Step taken = time_controls_->step(machine, shown_.frame().number, step);
+	if (!taken.refused.empty()) {
+		say(taken.refused);
+	}
+	leaving_ = leaving_ || taken.outcome == TimeControls::Outcome::Leave;
+}
+
 HostState Session::host_state() const
 {
-	return {controls_.paused(), controls_.speed(), recordings_.recording(), recordings_.failed()};
+	HostState state{controls_.paused(), controls_.speed(), recordings_.recording(), recordings_.failed(),
+		controls_.inspecting(), {}};
+	if (state.paused && time_controls_ != nullptr && has_shown_ && (state.inspecting || time_controls_->used())) {
+		state.position = time_controls_->position(shown_.frame());
+	}
+	return state;
 }
 
 bool Session::stop_if_signalled(machine::Machine& machine)

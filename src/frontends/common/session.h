@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontends/common/file_output.h"
@@ -24,6 +25,9 @@
 #include "machine/machine.h"
 
 namespace frontends {
+
+class TimeControls;
+enum class TimeStep;
 
 class Session {
 public:
@@ -53,8 +57,16 @@ public:
 	void frame(machine::Machine& machine, const machine::Frame& frame);
 
 	// A host command, from a front end's keys. A screenshot is of the last frame handed to
-	// frame, the one on screen.
+	// frame, the one on screen; so is where a step of the time controls starts from.
 	void command(machine::Machine& machine, HostCommand command);
+
+	// The time controls the run goes through (a live front end's): with them, the steps work
+	// while paused, and ending a pause on a past frame goes on from there.
+	void use_time_controls(TimeControls& controls) { time_controls_ = &controls; }
+	// True once after a command sent the run to another frame (a step, or going on from a
+	// past frame): the front end returns from its frame callback at once.
+	bool leave() { return std::exchange(leaving_, false); }
+	void set_inspecting(bool on) { controls_.set_inspecting(on); }
 	// What the front end shows of the host; it changes with commands and as recordings end.
 	HostState host_state() const;
 	bool paused() const { return controls_.paused(); }
@@ -114,11 +126,14 @@ private:
 	class VramKeeper;
 
 	void write_palettogram();
+	void step(machine::Machine& machine, TimeStep step);
 
 	const RunSettings& settings_;
 	std::FILE* err_;
 	Kind kind_;
 	HostControls controls_;
+	TimeControls* time_controls_ = nullptr;
+	bool leaving_ = false;
 	Recordings recordings_;
 	// The last frame handed over, for the screenshot key.
 	FrameCopy shown_;

@@ -14,7 +14,13 @@ void Input::handle(const SDL_Event& event, bool paused, std::vector<Action>& act
 		if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
 			actions.emplace_back(frontends::HostCommand::Quit);
 		}
+		if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+			actions.emplace_back(Pointer{0, 0, false});
+		}
 		actions.emplace_back(Redraw{});
+		break;
+	case SDL_MOUSEMOTION:
+		actions.emplace_back(Pointer{event.motion.x, event.motion.y, true});
 		break;
 	case SDL_KEYDOWN:
 		key_down(event.key.keysym, paused, actions);
@@ -37,8 +43,12 @@ void Input::key_down(const SDL_Keysym& key, bool paused, std::vector<Action>& ac
 		return;
 	}
 	if (paused) {
-		// The BIOS ends a pause at the next key and keeps it for itself.
-		if (!is_modifier(key.scancode)) {
+		// The time controls' keys step; any other key ends the pause, as the BIOS ends one
+		// at the next key and keeps it for itself.
+		if (const std::optional<frontends::HostCommand> step = paused_key(key.scancode, modifiers)) {
+			actions.emplace_back(*step);
+			suppress_text_ = true;
+		} else if (!is_modifier(key.scancode)) {
 			actions.emplace_back(frontends::HostCommand::Resume);
 			suppress_text_ = true;
 		}

@@ -21,7 +21,15 @@ struct Redraw {
 	friend bool operator==(Redraw, Redraw) { return true; }
 };
 
-using Action = std::variant<machine::KeyPress, frontends::HostCommand, WindowCommand, Redraw>;
+// The mouse moved to x, y of the window, or left it.
+struct Pointer {
+	int x = 0;
+	int y = 0;
+	bool inside = true;
+	friend bool operator==(Pointer, Pointer) = default;
+};
+
+using Action = std::variant<machine::KeyPress, frontends::HostCommand, WindowCommand, Redraw, Pointer>;
 
 class Input {
 public:

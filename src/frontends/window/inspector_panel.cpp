@@ -1,6 +1,7 @@
 #include "frontends/window/inspector_panel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "machine/vga/font.h"
@@ -62,23 +63,66 @@ std::string register_name(std::uint8_t index)
 	return format("register %d (%02Xh)", int{index}, int{index});
 }
 
-void draw_header(const PanelView& view, std::uint32_t* out)
+// The six lines of text: two above the grid, four below it.
+using Lines = std::array<std::string, 6>;
+constexpr int LineTops[6] = {HeaderTop, HeaderTop + LineHeight, InfoTop, InfoTop + LineHeight,
+	InfoTop + 2 * LineHeight, InfoTop + 3 * LineHeight};
+
+Lines lines_of(const PanelView& view)
 {
+	Lines lines;
 	const frontends::Inspection& seen = *view.inspection;
-	draw_text(out, Margin, HeaderTop, view.position, PanelText);
+	lines[0] = view.position;
 	int written = 0;
 	for (const frontends::InspectedRegister& reg : seen.registers) {
 		written += reg.written ? 1 : 0;
 	}
-	std::string status = format("%s  written %d", seen.mode == machine::VideoMode::Graphics ? "13h" : "03h", written);
+	lines[1] = format("%s  written %d", seen.mode == machine::VideoMode::Graphics ? "13h" : "03h", written);
 	if (seen.upload_reached) {
-		status += format("  upload at %d", int{*seen.upload_reached});
+		lines[1] += format("  upload at %d", int{*seen.upload_reached});
 	}
 	if (seen.pixel_mask) {
-		status += format("  mask %02Xh", int{*seen.pixel_mask});
+		lines[1] += format("  mask %02Xh", int{*seen.pixel_mask});
 	}
-	draw_text(out, Margin, HeaderTop + LineHeight, status, PanelText);
-	// The low digit of the index across, the high digit down.
+	std::string* info = &lines[2];
+	if (view.pointed_register) {
+		const std::uint8_t index = *view.pointed_register;
+		const frontends::InspectedRegister& reg = seen.registers[index];
+		info[0] = register_name(index);
+		info[1] = colour_line(reg.first);
+		if (!(reg.last == reg.first)) {
+			info[2] = "then " + colour_line(reg.last);
+		}
+		if (reg.written) {
+			info[3] = "written since the frame before";
+		}
+	} else if (view.pixel) {
+		const frontends::PointedPixel& p = *view.pixel;
+		if (p.text) {
+			info[0] = format("x %d  y %d  row %d  column %d", p.x, p.y, p.row, p.column);
+			info[1] = format("char %02Xh '", int{p.character}) + std::string(1, static_cast<char>(p.character))
+				+ format("'  attribute %02Xh", int{p.attribute});
+			info[2] = std::string(p.foreground ? "foreground " : "background ") + register_name(p.index);
+			info[3] = colour_line(p.colour);
+		} else {
+			info[0] = format("x %d  y %d  ", p.x, p.y) + register_name(p.index);
+			info[1] = colour_line(p.colour);
+		}
+	} else {
+		info[0] = "point at the picture or a register";
+	}
+	return lines;
+}
+
+void draw_line(const std::string& text, int line, std::uint32_t* out)
+{
+	fill(out, 0, LineTops[line], PanelWidth, LineHeight, PanelBackground);
+	draw_text(out, Margin, LineTops[line], text, PanelText);
+}
+
+// The grid's labels: the low digit of the index across, the high digit down.
+void draw_labels(std::uint32_t* out)
+{
 	for (int i = 0; i < 16; ++i) {
 		const char digit[2] = {"0123456789ABCDEF"[i], 0};
 		draw_text(out, GridLeft + i * CellSize + 4, GridTop - LineHeight, digit, PanelText);
@@ -87,63 +131,52 @@ void draw_header(const PanelView& view, std::uint32_t* out)
 	}
 }
 
-void draw_grid(const PanelView& view, std::uint32_t* out)
+// What a cell shows: its register's colours, whether it was written, and its ring.
+struct CellLook {
+	machine::Rgb first;
+	machine::Rgb last;
+	bool written = false;
+	std::uint32_t ring = PanelBackground;
+	friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+
+CellLook look_of(const PanelView& view, std::uint8_t index, std::optional<std::uint8_t> marked)
 {
-	const frontends::Inspection& seen = *view.inspection;
-	const std::optional<std::uint8_t> marked = marked_register(view);
-	for (int i = 0; i < 256; ++i) {
-		const auto index = static_cast<std::uint8_t>(i);
-		const frontends::InspectedRegister& reg = seen.registers[index];
-		const Rect cell = cell_of(index);
-		const int inside = CellSize - 2;
-		const int top = reg.first == reg.last ? inside : inside / 2;
-		fill(out, cell.x + 1, cell.y + 1, inside, top, machine::pack_opaque(reg.first));
-		fill(out, cell.x + 1, cell.y + 1 + top, inside, inside - top, machine::pack_opaque(reg.last));
-		if (reg.written) {
-			// A dot in the top-left corner.
-			fill(out, cell.x + 1, cell.y + 1, 3, 3, contrasting(reg.first));
-		}
-		if (seen.upload_reached && *seen.upload_reached == index) {
-			ring(out, cell.x, cell.y, CellSize, CellSize, MarkUpload);
-		}
-		if (marked && *marked == index) {
-			ring(out, cell.x, cell.y, CellSize, CellSize, MarkPointed);
-			ring(out, cell.x + 1, cell.y + 1, CellSize - 2, CellSize - 2, 0xFF000000);
-		}
+	const frontends::InspectedRegister& reg = view.inspection->registers[index];
+	CellLook look{reg.first, reg.last, reg.written};
+	if (view.inspection->upload_reached && *view.inspection->upload_reached == index) {
+		look.ring = MarkUpload;
 	}
+	if (marked && *marked == index) {
+		look.ring = MarkPointed;
+	}
+	return look;
 }
 
-void draw_info(const PanelView& view, std::uint32_t* out)
+void draw_cell(const CellLook& look, std::uint8_t index, std::uint32_t* out)
 {
-	std::string lines[4];
-	if (view.pointed_register) {
-		const std::uint8_t index = *view.pointed_register;
-		const frontends::InspectedRegister& reg = view.inspection->registers[index];
-		lines[0] = register_name(index);
-		lines[1] = colour_line(reg.first);
-		if (!(reg.last == reg.first)) {
-			lines[2] = "then " + colour_line(reg.last);
-		}
-		if (reg.written) {
-			lines[3] = "written since the frame before";
-		}
-	} else if (view.pixel) {
-		const frontends::PointedPixel& p = *view.pixel;
-		if (p.text) {
-			lines[0] = format("x %d  y %d  row %d  column %d", p.x, p.y, p.row, p.column);
-			lines[1] = format("char %02Xh '", int{p.character}) + std::string(1, static_cast<char>(p.character))
-				+ format("'  attribute %02Xh", int{p.attribute});
-			lines[2] = std::string(p.foreground ? "foreground " : "background ") + register_name(p.index);
-			lines[3] = colour_line(p.colour);
-		} else {
-			lines[0] = format("x %d  y %d  ", p.x, p.y) + register_name(p.index);
-			lines[1] = colour_line(p.colour);
-		}
-	} else {
-		lines[0] = "point at the picture or a register";
+	// Every cell lies inside the panel: drawn row by row, without clipping.
+	const Rect cell = cell_of(index);
+	const int inside = CellSize - 2;
+	const int top = look.first == look.last ? inside : inside / 2;
+	const std::uint32_t first = machine::pack_opaque(look.first);
+	const std::uint32_t last = machine::pack_opaque(look.last);
+	std::uint32_t* row = out + static_cast<std::ptrdiff_t>(cell.y) * PanelWidth + cell.x;
+	std::fill(row, row + CellSize, look.ring);
+	for (int y = 0; y < inside; ++y) {
+		row += PanelWidth;
+		row[0] = look.ring;
+		std::fill(row + 1, row + 1 + inside, y < top ? first : last);
+		row[CellSize - 1] = look.ring;
 	}
-	for (int i = 0; i < 4; ++i) {
-		draw_text(out, Margin, InfoTop + i * LineHeight, lines[i], PanelText);
+	row += PanelWidth;
+	std::fill(row, row + CellSize, look.ring);
+	if (look.written) {
+		// A dot in the top-left corner.
+		fill(out, cell.x + 1, cell.y + 1, 3, 3, contrasting(look.first));
+	}
+	if (look.ring == MarkPointed) {
+		ring(out, cell.x + 1, cell.y + 1, CellSize - 2, CellSize - 2, 0xFF000000);
 	}
 }
 
@@ -199,9 +232,58 @@ void draw_panel(const PanelView& view, std::uint32_t* out)
 	if (view.inspection == nullptr) {
 		return;
 	}
-	draw_header(view, out);
-	draw_grid(view, out);
-	draw_info(view, out);
+	draw_labels(out);
+	const Lines lines = lines_of(view);
+	for (int line = 0; line < 6; ++line) {
+		draw_line(lines[static_cast<std::size_t>(line)], line, out);
+	}
+	const std::optional<std::uint8_t> marked = marked_register(view);
+	for (int i = 0; i < 256; ++i) {
+		const auto index = static_cast<std::uint8_t>(i);
+		draw_cell(look_of(view, index, marked), index, out);
+	}
+}
+
+Rows redraw_panel(const PanelView& view, const PanelView& before, std::uint32_t* out)
+{
+	if (view.inspection == nullptr || before.inspection == nullptr) {
+		draw_panel(view, out);
+		return {0, PanelHeight};
+	}
+	Rows changed{PanelHeight, 0};
+	const auto touch = [&changed](int top, int height) {
+		changed.first = std::min(changed.first, top);
+		changed.end = std::max(changed.end, top + height);
+	};
+	const Lines lines = lines_of(view);
+	const Lines drawn = lines_of(before);
+	for (std::size_t line = 0; line < 6; ++line) {
+		if (lines[line] != drawn[line]) {
+			draw_line(lines[line], static_cast<int>(line), out);
+			touch(LineTops[line], LineHeight);
+		}
+	}
+	const std::optional<std::uint8_t> marked = marked_register(view);
+	const std::optional<std::uint8_t> was_marked = marked_register(before);
+	const auto ringed = [](const PanelView& v, std::optional<std::uint8_t> m, std::size_t i) {
+		return (m && *m == i) || (v.inspection->upload_reached && *v.inspection->upload_reached == i);
+	};
+	for (std::size_t i = 0; i < 256; ++i) {
+		const frontends::InspectedRegister& now = view.inspection->registers[i];
+		const frontends::InspectedRegister& was = before.inspection->registers[i];
+		// Most cells change only in colour; the rings are looked at only where one may be.
+		const bool may_ring = ringed(view, marked, i) || ringed(before, was_marked, i);
+		if (now.first == was.first && now.last == was.last && now.written == was.written && !may_ring) {
+			continue;
+		}
+		const auto index = static_cast<std::uint8_t>(i);
+		const CellLook look = look_of(view, index, marked);
+		if (!may_ring || !(look == look_of(before, index, was_marked))) {
+			draw_cell(look, index, out);
+			touch(cell_of(index).y, CellSize);
+		}
+	}
+	return changed.first < changed.end ? changed : Rows{};
 }
 
 namespace {

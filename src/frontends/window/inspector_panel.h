@@ -43,6 +43,16 @@ constexpr std::uint32_t MarkUpload = 0xFFFFD000;
 // Draws the panel into out, PanelWidth x PanelHeight pixels of 0xFFRRGGBB.
 void draw_panel(const PanelView& view, std::uint32_t* out);
 
+// Rows first .. end - 1 of the panel; empty when first == end.
+struct Rows {
+	int first = 0;
+	int end = 0;
+	bool empty() const { return first >= end; }
+};
+// Draws again, into out that holds the panel as drawn for before, only the lines and cells
+// that differ for view: a frame changes a few of them. The rows it drew in.
+Rows redraw_panel(const PanelView& view, const PanelView& before, std::uint32_t* out);
+
 // The register whose cell holds panel pixel x, y; nothing between and around the cells.
 std::optional<std::uint8_t> register_at(int x, int y);
 // Register index's cell in the panel.

@@ -27,6 +27,7 @@ void InspectorView::toggle()
 {
 	shown_ = !shown_;
 	changed_ = true;
+	drawn_.reset();
 }
 
 void InspectorView::frame(const machine::Frame& frame, std::string position)
@@ -36,22 +37,22 @@ void InspectorView::frame(const machine::Frame& frame, std::string position)
 		kept_.reset();
 		return;
 	}
-	const bool moved = !kept_ || !same_indices(kept_->frame(), frame);
-	if (kept_) {
-		*kept_ = frontends::FrameCopy(frame);
-	} else {
-		kept_.emplace(frame);
-	}
-	inspection_ = frontends::inspect(kept_->frame(), watch_.written());
+	inspection_ = frontends::inspect(frame, watch_.written());
 	view_.inspection = &inspection_;
 	position_ = std::move(position);
 	view_.position = position_;
-	if (moved) {
+	// The indices are kept for pointing at; a palette that moves (most frames) leaves them.
+	if (!kept_ || !same_indices(kept_->frame(), frame)) {
+		if (kept_) {
+			kept_->assign(frame);
+		} else {
+			kept_.emplace(frame);
+		}
 		marked_for_.reset();
 		refresh_pointed();
 	} else if (view_.pixel) {
 		// The same pixel, in this frame's colours.
-		view_.pixel->colour = kept_->frame().colours[view_.pixel->index];
+		view_.pixel->colour = frame.colours[view_.pixel->index];
 		view_.pixel->six_bit = {frontends::six_bit_level(view_.pixel->colour.red),
 			frontends::six_bit_level(view_.pixel->colour.green), frontends::six_bit_level(view_.pixel->colour.blue)};
 	}
@@ -110,13 +111,25 @@ void InspectorView::point_away()
 	changed_ = true;
 }
 
-const std::vector<std::uint32_t>& InspectorView::panel()
+Rows InspectorView::draw()
 {
-	if (changed_) {
-		draw_panel(view_, panel_.data());
-		changed_ = false;
+	if (!changed_) {
+		return {};
 	}
-	return panel_;
+	changed_ = false;
+	Rows rows{0, PanelHeight};
+	if (drawn_) {
+		rows = redraw_panel(view_, *drawn_, panel_.data());
+	} else {
+		draw_panel(view_, panel_.data());
+	}
+	// Kept apart from the inspection the next frame brings.
+	drawn_ = view_;
+	if (view_.inspection != nullptr) {
+		drawn_inspection_ = *view_.inspection;
+		drawn_->inspection = &drawn_inspection_;
+	}
+	return rows;
 }
 
 std::optional<std::uint8_t> InspectorView::marked_in_picture() const

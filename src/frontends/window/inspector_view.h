@@ -36,10 +36,15 @@ public:
 	void point_at_panel(int x, int y);
 	void point_away();
 
+	// What the panel shows.
+	const PanelView& view() const { return view_; }
+
 	// Whether the panel has changed since it was last drawn.
 	bool changed() const { return changed_; }
-	// The panel, PanelWidth x PanelHeight pixels of 0xFFRRGGBB, drawn again if it changed.
-	const std::vector<std::uint32_t>& panel();
+	// Draws the panel again where it changed: the rows drawn in.
+	Rows draw();
+	// The panel as last drawn, PanelWidth x PanelHeight pixels of 0xFFRRGGBB.
+	const std::vector<std::uint32_t>& pixels() const { return panel_; }
 
 	// The register whose pixels the picture marks (one pointed at in the grid), while shown.
 	std::optional<std::uint8_t> marked_in_picture() const;
@@ -51,6 +56,7 @@ private:
 
 	bool shown_;
 	frontends::WriteWatch watch_;
+	// The last frame whose indices differed from the one before: what the mouse points at.
 	std::optional<frontends::FrameCopy> kept_;
 	frontends::Inspection inspection_;
 	std::string position_;
@@ -58,6 +64,9 @@ private:
 	PanelView view_;
 	std::vector<std::uint32_t> panel_ = std::vector<std::uint32_t>(PanelWidth * PanelHeight);
 	bool changed_ = true;
+	// What the panel was last drawn from; nothing when it must be drawn whole.
+	std::optional<PanelView> drawn_;
+	frontends::Inspection drawn_inspection_;
 	std::vector<std::uint8_t> marked_pixels_;
 	std::optional<std::uint8_t> marked_for_;
 };

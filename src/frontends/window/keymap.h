@@ -37,8 +37,14 @@ using HostKey = std::variant<frontends::HostCommand, WindowCommand>;
 
 // Alt+Enter fullscreen, Print Screen a screenshot, Shift+Print Screen a recording (a PC's BIOS
 // stores no key for either), Pause (Ctrl+Pause is the PC's Break), Scroll Lock fast forward
-// (on a PC it only lights a lamp). Nothing for every other key.
+// (on a PC it only lights a lamp), F12 the inspector (kept from the PC; a key script still
+// types it). Nothing for every other key.
 std::optional<HostKey> host_key(SDL_Scancode scancode, std::uint16_t modifiers);
+
+// The keys of the time controls, which step through the run while the PC is paused (a paused
+// PC takes no key): Left and Right a frame back and forward, with Shift a second, Home to the
+// start of the phase on screen. Nothing for every other key.
+std::optional<frontends::HostCommand> paused_key(SDL_Scancode scancode, std::uint16_t modifiers);
 
 // Shift, Ctrl, Alt, the GUI keys and the lock keys: a key that alone types nothing.
 bool is_modifier(SDL_Scancode scancode);

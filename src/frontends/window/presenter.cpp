@@ -7,6 +7,7 @@
 
 #include "frontends/common/compose.h"
 #include "frontends/window/gpu_probe.h"
+#include "frontends/window/inspector_panel.h"
 #include "frontends/window/window_manager.h"
 
 namespace window {
@@ -41,6 +42,9 @@ bool fit_texture(SDL_Renderer* renderer, SDL_Texture*& texture, int& tw, int& th
 Presenter::~Presenter()
 {
 	destroy_textures();
+	if (panel_texture_ != nullptr) {
+		SDL_DestroyTexture(panel_texture_);
+	}
 	if (renderer_ != nullptr) {
 		SDL_DestroyRenderer(renderer_);
 	}
@@ -156,11 +160,136 @@ int Presenter::placement_scale(int output_w, int output_h) const
 
 Rect Presenter::initial_size() const
 {
+	Rect size{0, 0, DefaultWidth, options_.square_pixels ? DefaultSquareHeight : DefaultHeight};
 	if (scale_ > 0) {
 		const Rect monitor = monitor_size(720, 400, options_.square_pixels);
-		return {0, 0, monitor.w * scale_, monitor.h * scale_};
+		size = {0, 0, monitor.w * scale_, monitor.h * scale_};
 	}
-	return {0, 0, DefaultWidth, options_.square_pixels ? DefaultSquareHeight : DefaultHeight};
+	if (panel_pixels_ != nullptr) {
+		size.w += panel_w_;
+		size.h = std::max(size.h, panel_h_);
+	}
+	return size;
+}
+
+void Presenter::set_side_panel(const std::uint32_t* pixels, int width, int height)
+{
+	const int was_w = panel_pixels_ != nullptr ? panel_w_ : 0;
+	panel_pixels_ = pixels;
+	panel_w_ = pixels != nullptr ? width : 0;
+	panel_h_ = pixels != nullptr ? height : 0;
+	panel_first_ = 0;
+	panel_end_ = panel_h_;
+	dirty_ = true;
+	if (window_ == nullptr || fullscreen_ || display_gone_ || panel_w_ == was_w) {
+		return;
+	}
+	int w = 0;
+	int h = 0;
+	SDL_GetWindowSize(window_, &w, &h);
+	if (scale_ > 0 && shown_w_ != 0) {
+		const Rect monitor = monitor_size(shown_w_, shown_h_, options_.square_pixels);
+		w = monitor.w * scale_ + panel_w_;
+		h = std::max(monitor.h * scale_, panel_h_);
+	} else {
+		w += panel_w_ - was_w;
+	}
+	SDL_SetWindowSize(window_, std::max(w, 160), h);
+}
+
+void Presenter::side_panel_changed(int first, int end)
+{
+	if (first >= end) {
+		return;
+	}
+	if (panel_first_ >= panel_end_) {
+		panel_first_ = first;
+		panel_end_ = end;
+	} else {
+		panel_first_ = std::min(panel_first_, first);
+		panel_end_ = std::max(panel_end_, end);
+	}
+	dirty_ = true;
+}
+
+Rect Presenter::to_output(int x, int y) const
+{
+	int window_w = 0;
+	int window_h = 0;
+	SDL_GetWindowSize(window_, &window_w, &window_h);
+	const Rect output = output_size();
+	if (window_w > 0 && window_h > 0) {
+		// A high-density display has more of the output's pixels than of the window's.
+		x = x * output.w / window_w;
+		y = y * output.h / window_h;
+	}
+	return {x, y, 1, 1};
+}
+
+void Presenter::set_marked(std::optional<std::uint8_t> index, const std::vector<std::uint8_t>* mask)
+{
+	if (index == marked_ && mask == marked_mask_) {
+		return;
+	}
+	marked_ = index;
+	marked_mask_ = mask;
+	upload_source();
+	dirty_ = true;
+}
+
+const std::uint32_t* Presenter::picture_colours()
+{
+	if (marked_) {
+		marked_argb_ = marked_colours(argb_, *marked_);
+		return marked_argb_.data();
+	}
+	return argb_.data();
+}
+
+const std::uint32_t* Presenter::exact_pixels()
+{
+	if (marked_ && marked_mask_ != nullptr && !marked_mask_->empty()) {
+		marked_exact_ = shown_exact_pixels_;
+		mark_pixels(
+			marked_exact_.data(), exact_size_.width, exact_size_.height, marked_mask_->data(), shown_w_, shown_h_);
+		return marked_exact_.data();
+	}
+	return shown_exact_pixels_.data();
+}
+
+// The picture into the renderer's texture, marked as asked.
+void Presenter::upload_source()
+{
+	if (renderer_ == nullptr || shown_w_ == 0) {
+		return;
+	}
+	if (shown_exact_) {
+		if (texture_of(exact_size_.width, exact_size_.height)) {
+			SDL_UpdateTexture(source_, nullptr, exact_pixels(), exact_size_.width * 4);
+		}
+		return;
+	}
+	const int w = shown_w_;
+	const int h = shown_h_;
+	if (!texture_of(w, h)) {
+		return;
+	}
+	const std::uint32_t* colours = picture_colours();
+	void* pixels = nullptr;
+	int pitch = 0;
+	if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) == 0) {
+		if (pitch == w * 4) {
+			frontends::compose_pixels(
+				shown_indices_.data(), static_cast<std::size_t>(w * h), colours, static_cast<Uint32*>(pixels));
+		} else {
+			for (int y = 0; y < h; ++y) {
+				auto* row = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(pixels) + y * pitch);
+				frontends::compose_pixels(shown_indices_.data() + static_cast<std::ptrdiff_t>(y) * w,
+					static_cast<std::size_t>(w), colours, row);
+			}
+		}
+		SDL_UnlockTexture(source_);
+	}
 }
 
 // Whether the window's surface takes 32-bit 0xXXRRGGBB pixels, which the scaler writes.
@@ -194,23 +323,7 @@ void Presenter::keep(const machine::Frame& frame)
 		argb_[i] = machine::pack_opaque(frame.colours[i]);
 	}
 	dirty_ = true;
-	if (renderer_ == nullptr || !texture_of(w, h)) {
-		return;
-	}
-	void* pixels = nullptr;
-	int pitch = 0;
-	if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) == 0) {
-		if (pitch == w * 4) {
-			frontends::compose_pixels(shown_indices_.data(), count, argb_.data(), static_cast<Uint32*>(pixels));
-		} else {
-			for (int y = 0; y < h; ++y) {
-				auto* row = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(pixels) + y * pitch);
-				frontends::compose_pixels(shown_indices_.data() + static_cast<std::ptrdiff_t>(y) * w,
-					static_cast<std::size_t>(w), argb_.data(), row);
-			}
-		}
-		SDL_UnlockTexture(source_);
-	}
+	upload_source();
 }
 
 // A frame whose colours changed under the beam: drawn at the size that shows every dot,
@@ -230,10 +343,7 @@ void Presenter::keep_exact(const machine::Frame& frame)
 	exact_size_ = size;
 	std::swap(shown_exact_pixels_, exact_);
 	dirty_ = true;
-	if (renderer_ == nullptr || !texture_of(size.width, size.height)) {
-		return;
-	}
-	SDL_UpdateTexture(source_, nullptr, shown_exact_pixels_.data(), size.width * 4);
+	upload_source();
 }
 
 // The streaming texture at w x h; false if it cannot be made.
@@ -250,7 +360,7 @@ void Presenter::mode_changed(int w, int h)
 	shown_h_ = h;
 	if (scale_ > 0 && !fullscreen_) {
 		const Rect monitor = monitor_size(w, h, options_.square_pixels);
-		SDL_SetWindowSize(window_, monitor.w * scale_, monitor.h * scale_);
+		SDL_SetWindowSize(window_, monitor.w * scale_ + panel_w_, std::max(monitor.h * scale_, panel_h_));
 	}
 }
 
@@ -303,6 +413,18 @@ Rect Presenter::area_in(int output_w, int output_h) const
 	return {x, y, std::clamp(area_->w, 0, output_w - x), std::clamp(area_->h, 0, output_h - y)};
 }
 
+// The side panel at the output's right edge, at the top; the picture's area what it leaves.
+void Presenter::lay_out(int output_w, int output_h, Rect& area)
+{
+	if (panel_pixels_ == nullptr) {
+		panel_rect_ = {};
+		return;
+	}
+	const int w = std::min(panel_w_, output_w);
+	panel_rect_ = {output_w - w, 0, w, std::min(panel_h_, output_h)};
+	area.w = std::max(1, std::min(area.w, output_w - w - area.x));
+}
+
 void Presenter::present()
 {
 	if (shown_w_ == 0) {
@@ -320,11 +442,13 @@ void Presenter::present_with_renderer()
 	int output_w = 0;
 	int output_h = 0;
 	SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-	const Rect area = area_in(output_w, output_h);
+	Rect area = area_in(output_w, output_h);
+	lay_out(output_w, output_h, area);
 	const Placement placement = place_picture(
 		area.w, area.h, shown_w_, shown_h_, options_.square_pixels, placement_scale(area.w, area.h));
 	const SDL_Rect picture{
 		area.x + placement.picture.x, area.y + placement.picture.y, placement.picture.w, placement.picture.h};
+	last_picture_ = {picture.x, picture.y, picture.w, picture.h};
 	SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
 	SDL_RenderClear(renderer_);
 	// The texture holds the mode's picture, or one of a whole multiple of its size (every
@@ -348,6 +472,26 @@ void Presenter::present_with_renderer()
 		SDL_SetRenderTarget(renderer_, nullptr);
 		SDL_RenderCopy(renderer_, prescaled_, nullptr, &picture);
 	}
+	if (panel_pixels_ != nullptr) {
+		const bool made = panel_texture_ == nullptr;
+		if (made) {
+			panel_texture_ = SDL_CreateTexture(
+				renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, panel_w_, panel_h_);
+		}
+		if (panel_texture_ != nullptr) {
+			const int first = made ? 0 : panel_first_;
+			const int end = made ? panel_h_ : panel_end_;
+			if (first < end) {
+				const SDL_Rect rows{0, first, panel_w_, end - first};
+				SDL_UpdateTexture(panel_texture_, &rows, panel_pixels_ + static_cast<std::ptrdiff_t>(first) * panel_w_,
+					panel_w_ * 4);
+			}
+			const SDL_Rect source{0, 0, panel_rect_.w, panel_rect_.h};
+			const SDL_Rect at{panel_rect_.x, panel_rect_.y, panel_rect_.w, panel_rect_.h};
+			SDL_RenderCopy(renderer_, panel_texture_, &source, &at);
+		}
+		panel_first_ = panel_end_ = 0;
+	}
 	SDL_RenderPresent(renderer_);
 	dirty_ = false;
 }
@@ -360,11 +504,18 @@ void Presenter::present_on_surface()
 	if (surface == nullptr) {
 		return;
 	}
-	const Rect area = area_in(surface->w, surface->h);
+	Rect area = area_in(surface->w, surface->h);
+	lay_out(surface->w, surface->h, area);
 	const Placement placement = place_picture(
 		area.w, area.h, shown_w_, shown_h_, options_.square_pixels, placement_scale(area.w, area.h));
 	const Rect p{area.x + placement.picture.x, area.y + placement.picture.y, placement.picture.w, placement.picture.h};
-	const bool relayout = surface != last_surface_ || !(p == last_picture_);
+	const bool relayout = surface != last_surface_ || !(p == last_picture_) || !(panel_rect_ == last_panel_);
+	// The panel's rows to hand the display: all of it after a new layout, else those changed.
+	int panel_first = relayout ? 0 : panel_first_;
+	int panel_end = std::min(relayout ? panel_h_ : panel_end_, panel_rect_.h);
+	if (panel_pixels_ == nullptr) {
+		panel_first = panel_end = 0;
+	}
 	if (SDL_MUSTLOCK(surface)) {
 		SDL_LockSurface(surface);
 	}
@@ -375,22 +526,30 @@ void Presenter::present_on_surface()
 		+ static_cast<std::ptrdiff_t>(p.y) * surface->pitch) + p.x;
 	if (shown_exact_) {
 		scaler_.configure(exact_size_.width, exact_size_.height, p.w, p.h);
-		scaler_.scale(shown_exact_pixels_.data(), origin, surface->pitch / 4);
+		scaler_.scale(exact_pixels(), origin, surface->pitch / 4);
 	} else {
 		scaler_.configure(shown_w_, shown_h_, p.w, p.h);
-		scaler_.scale(shown_indices_.data(), argb_.data(), origin, surface->pitch / 4);
+		scaler_.scale(shown_indices_.data(), picture_colours(), origin, surface->pitch / 4);
 	}
+	for (int y = panel_first; y < panel_end; ++y) {
+		std::memcpy(static_cast<unsigned char*>(surface->pixels)
+				+ static_cast<std::ptrdiff_t>(panel_rect_.y + y) * surface->pitch + panel_rect_.x * 4,
+			panel_pixels_ + static_cast<std::ptrdiff_t>(y) * panel_w_, static_cast<std::size_t>(panel_rect_.w) * 4);
+	}
+	panel_first_ = panel_end_ = 0;
 	if (SDL_MUSTLOCK(surface)) {
 		SDL_UnlockSurface(surface);
 	}
 	if (relayout) {
 		SDL_UpdateWindowSurface(window_);
 	} else {
-		const SDL_Rect changed{p.x, p.y, p.w, p.h};
-		SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+		const SDL_Rect changed[2]
+			= {{p.x, p.y, p.w, p.h}, {panel_rect_.x, panel_rect_.y + panel_first, panel_rect_.w, panel_end - panel_first}};
+		SDL_UpdateWindowSurfaceRects(window_, changed, panel_first < panel_end ? 2 : 1);
 	}
 	last_surface_ = surface;
 	last_picture_ = p;
+	last_panel_ = panel_rect_;
 	dirty_ = false;
 }
 

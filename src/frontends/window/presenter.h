@@ -48,6 +48,24 @@ public:
 
 	void toggle_fullscreen() { set_fullscreen(!fullscreen_); }
 
+	// A panel of its own at the window's right edge, beside the picture (the inspector's):
+	// width x height pixels of 0xFFRRGGBB at pixels, which stay valid; nullptr for none. The
+	// window grows or shrinks by its width, so that the picture keeps its size (in fullscreen
+	// the picture makes room instead).
+	void set_side_panel(const std::uint32_t* pixels, int width, int height);
+	// Rows first .. end - 1 of the side panel changed: they are shown at the next present.
+	void side_panel_changed(int first, int end);
+	// Where the picture and the side panel were last placed, in the output's pixels.
+	Rect picture_rect() const { return last_picture_; }
+	Rect side_panel_rect() const { return panel_rect_; }
+	// A point of the window (its own coordinates) in the output's pixels.
+	Rect to_output(int x, int y) const;
+
+	// Marks every pixel of one register in the picture (what the inspector points at): its
+	// pixels white, the rest dimmed. mask: the picture's pixels of that register (at the
+	// mode's size), for a frame whose colours changed under the beam. Nothing: unmarked.
+	void set_marked(std::optional<std::uint8_t> index, const std::vector<std::uint8_t>* mask);
+
 	void set_title(const std::string& title);
 
 	// The display went away under the window: nothing may touch it any more.
@@ -66,6 +84,11 @@ private:
 	Rect area_in(int output_w, int output_h) const;
 	void present_with_renderer();
 	void present_on_surface();
+	// The panel's place in an output, and what it leaves the picture.
+	void lay_out(int output_w, int output_h, Rect& area);
+	void upload_source();
+	const std::uint32_t* picture_colours();
+	const std::uint32_t* exact_pixels();
 
 	const Options& options_;
 	SDL_Window* window_ = nullptr;
@@ -96,6 +119,20 @@ private:
 	Rect last_picture_;
 	bool dirty_ = false;
 	bool display_gone_ = false;
+	// The side panel, and its rows to show again.
+	const std::uint32_t* panel_pixels_ = nullptr;
+	int panel_w_ = 0;
+	int panel_h_ = 0;
+	int panel_first_ = 0;
+	int panel_end_ = 0;
+	Rect panel_rect_;
+	Rect last_panel_;
+	SDL_Texture* panel_texture_ = nullptr;
+	// The register marked in the picture.
+	std::optional<std::uint8_t> marked_;
+	const std::vector<std::uint8_t>* marked_mask_ = nullptr;
+	std::array<std::uint32_t, 256> marked_argb_{};
+	std::vector<std::uint32_t> marked_exact_;
 };
 
 } // namespace window

@@ -12,6 +12,7 @@
 
 #include "frontends/common/end_signals.h"
 #include "frontends/common/session.h"
+#include "frontends/common/time_controls.h"
 #include "frontends/window/window_front_end.h"
 #include "machine/exit_status.h"
 
@@ -23,7 +24,7 @@ namespace {
 struct Running {
 	WindowFrontEnd* front_end;
 	frontends::Session* session;
-	machine::Machine* machine;
+	frontends::TimeControls* controls;
 };
 std::optional<Running> running;
 
@@ -40,12 +41,13 @@ void finish_without_display()
 	run.session->say("the display went away");
 	run.front_end->lose_display();
 	// No thread of its own: the process ends as soon as this returns.
-	run.session->write_recordings(run.machine->now(), true);
+	machine::Machine& machine = run.controls->machine();
+	run.session->write_recordings(machine.now(), true);
 	machine::RunResult result;
 	result.status = exit_status::HungUp;
 	result.reason = machine::EndReason::Stopped;
-	result.time = run.machine->now();
-	run.session->finish(*run.machine, result);
+	result.time = machine.now();
+	run.session->finish(machine, result);
 	std::fflush(stdout);
 	std::fflush(stderr);
 	::_exit(exit_status::HungUp);
@@ -77,17 +79,18 @@ Outcome run(const frontends::RunSettings& settings, const Options& options, cons
 	frontends::catch_end_signals();
 	static const bool hooked = std::atexit(finish_without_display) == 0;
 	(void)hooked;
-	machine::Machine machine(settings.machine);
-	machine.set_front_end(&front_end);
-	if (!session.start(machine)) {
+	// The run goes through the time controls: going back runs it again from power-on.
+	frontends::TimeControls controls(session, program);
+	front_end.set_time_controls(controls);
+	running = Running{&front_end, &session, &controls};
+	const std::optional<machine::RunResult> result = controls.run(front_end);
+	running.reset();
+	if (!result) {
 		outcome.status = exit_status::HostFailure;
 		return outcome;
 	}
-	running = Running{&front_end, &session, &machine};
-	const machine::RunResult result = machine.run(program);
-	running.reset();
-	session.report_end(result);
-	outcome.status = session.finish(machine, result);
+	session.report_end(*result);
+	outcome.status = session.finish(controls.machine(), *result);
 	return outcome;
 }
 

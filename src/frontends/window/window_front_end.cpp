@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <type_traits>
+#include <utility>
 
 #include "frontends/common/output_check.h"
 #include "frontends/window/library_messages.h"
@@ -11,8 +12,20 @@
 namespace window {
 
 WindowFrontEnd::WindowFrontEnd(frontends::Session& session, const Options& options)
-	: session_(session), key_log_(session.key_log()), pacer_(time_), presenter_(options)
+	: session_(session), key_log_(session.key_log()), pacer_(time_), presenter_(options), inspector_(options.inspect)
 {
+	session_.set_inspecting(options.inspect);
+	shown_state_.inspecting = options.inspect;
+	if (options.inspect) {
+		presenter_.set_side_panel(inspector_.pixels().data(), PanelWidth, PanelHeight);
+	}
+}
+
+void WindowFrontEnd::set_time_controls(frontends::TimeControls& controls)
+{
+	time_controls_ = &controls;
+	controls.observe(inspector_.watch());
+	session_.use_time_controls(controls);
 }
 
 std::string WindowFrontEnd::open(std::string& messages)
@@ -45,13 +58,33 @@ std::string WindowFrontEnd::open_window()
 
 void WindowFrontEnd::frame(machine::Machine& machine, const machine::Frame& frame)
 {
+	// On the way to a step's target ahead, frames are the session's but not shown.
+	if (time_controls_->passing(frame)) {
+		session_.frame(machine, frame);
+		return;
+	}
+	current_ = &frame;
 	const bool on_time = pacer_.wait_until(frame.time);
 	handle_events(machine);
+	if (std::exchange(leaving_, false)) {
+		return;
+	}
+	// Paused, the frame on screen is this one: the time controls step from it.
+	bool taken = false;
+	if (session_.paused() && !stopping(machine)) {
+		take(machine, frame);
+		taken = true;
+		presenter_.present();
+	}
 	while (session_.paused() && !stopping(machine)) {
 		SDL_Event event;
 		if (SDL_WaitEventTimeout(&event, 100) != 0) {
 			handle(machine, event);
 		}
+		if (std::exchange(leaving_, false)) {
+			return;
+		}
+		update_inspector();
 		if (presenter_.dirty()) {
 			presenter_.present();
 		}
@@ -60,9 +93,9 @@ void WindowFrontEnd::frame(machine::Machine& machine, const machine::Frame& fram
 	if (stopping(machine)) {
 		return;
 	}
-	session_.frame(machine, frame);
-	show_state();
-	presenter_.keep(frame);
+	if (!taken) {
+		take(machine, frame);
+	}
 	// A frame more than a frame late is skipped, unless nothing has been shown for long.
 	if (on_time || frame.time - last_shown_time_ > machine::TicksPerSecond / 10) {
 		if (presenter_.dirty()) {
@@ -70,6 +103,76 @@ void WindowFrontEnd::frame(machine::Machine& machine, const machine::Frame& fram
 		}
 		last_shown_time_ = frame.time;
 	}
+}
+
+void WindowFrontEnd::take(machine::Machine& machine, const machine::Frame& frame)
+{
+	session_.frame(machine, frame);
+	show_state();
+	if (inspector_.shown()) {
+		inspector_.frame(frame, position(frame));
+		update_inspector();
+	}
+	presenter_.keep(frame);
+}
+
+// Where the run is, for the panel: the frame, its time, whether it is past, and a pause.
+std::string WindowFrontEnd::position(const machine::Frame& frame) const
+{
+	return time_controls_->position(frame) + (session_.paused() ? "  paused" : "");
+}
+
+void WindowFrontEnd::update_inspector()
+{
+	if (!inspector_.shown()) {
+		return;
+	}
+	const Rows rows = inspector_.draw();
+	presenter_.side_panel_changed(rows.first, rows.end);
+	const std::optional<std::uint8_t> marked = inspector_.marked_in_picture();
+	presenter_.set_marked(marked, marked ? &inspector_.marked_pixels() : nullptr);
+}
+
+void WindowFrontEnd::show_inspector()
+{
+	const bool on = session_.host_state().inspecting;
+	if (on == inspector_.shown()) {
+		return;
+	}
+	inspector_.toggle();
+	if (on && current_ != nullptr && session_.paused()) {
+		// The frame on screen, inspected at once.
+		inspector_.frame(*current_, position(*current_));
+	}
+	presenter_.set_side_panel(on ? inspector_.pixels().data() : nullptr, PanelWidth, PanelHeight);
+	if (on) {
+		update_inspector();
+	} else {
+		presenter_.set_marked(std::nullopt, nullptr);
+	}
+}
+
+void WindowFrontEnd::point(const Pointer& pointer)
+{
+	if (!inspector_.shown()) {
+		return;
+	}
+	const Rect at = presenter_.to_output(pointer.x, pointer.y);
+	const Rect panel = presenter_.side_panel_rect();
+	const Rect p = presenter_.picture_rect();
+	const auto inside = [&at](const Rect& r) {
+		return at.x >= r.x && at.x < r.x + r.w && at.y >= r.y && at.y < r.y + r.h;
+	};
+	if (!pointer.inside) {
+		inspector_.point_away();
+	} else if (inside(panel)) {
+		inspector_.point_at_panel(at.x - panel.x, at.y - panel.y);
+	} else if (inside(p) && current_ != nullptr) {
+		inspector_.point_at_picture((at.x - p.x) * current_->width() / p.w, (at.y - p.y) * current_->height() / p.h);
+	} else {
+		inspector_.point_away();
+	}
+	update_inspector();
 }
 
 void WindowFrontEnd::console(machine::Machine&, std::string_view bytes)
@@ -89,7 +192,8 @@ bool WindowFrontEnd::stopping(machine::Machine& machine)
 void WindowFrontEnd::handle_events(machine::Machine& machine)
 {
 	SDL_Event event;
-	while (SDL_PollEvent(&event) != 0) {
+	// After a step the rest waits for the frame it leads to.
+	while (!leaving_ && SDL_PollEvent(&event) != 0) {
 		handle(machine, event);
 	}
 	stopping(machine);
@@ -100,6 +204,9 @@ void WindowFrontEnd::handle(machine::Machine& machine, const SDL_Event& event)
 	actions_.clear();
 	input_.handle(event, session_.paused(), actions_);
 	for (const Action& action : actions_) {
+		if (leaving_) {
+			break;
+		}
 		act(machine, action);
 	}
 }
@@ -113,11 +220,18 @@ void WindowFrontEnd::act(machine::Machine& machine, const Action& action)
 				key_log_.type(machine, a);
 			} else if constexpr (std::is_same_v<A, frontends::HostCommand>) {
 				session_.command(machine, a);
+				leaving_ = session_.leave() || leaving_;
 				closed_ = closed_ || a == frontends::HostCommand::Quit;
+				show_inspector();
+				if (inspector_.shown() && current_ != nullptr) {
+					inspector_.set_position(position(*current_));
+				}
 				if (pacer_.speed() != session_.speed()) {
 					pacer_.set_speed(session_.speed());
 				}
 				show_state();
+			} else if constexpr (std::is_same_v<A, Pointer>) {
+				point(a);
 			} else if constexpr (std::is_same_v<A, WindowCommand>) {
 				if (a == WindowCommand::Fullscreen) {
 					presenter_.toggle_fullscreen();
@@ -136,7 +250,8 @@ void WindowFrontEnd::show_state()
 		return;
 	}
 	shown_state_ = state;
-	presenter_.set_title("palette-show" + frontends::state_words(state));
+	presenter_.set_title(
+		"palette-show" + frontends::state_words(state) + (state.position.empty() ? "" : "  " + state.position));
 }
 
 } // namespace window

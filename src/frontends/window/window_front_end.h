@@ -12,7 +12,9 @@
 #include "frontends/common/key_log.h"
 #include "frontends/common/pacer.h"
 #include "frontends/common/session.h"
+#include "frontends/common/time_controls.h"
 #include "frontends/window/input.h"
+#include "frontends/window/inspector_view.h"
 #include "frontends/window/presenter.h"
 #include "frontends/window/window.h"
 #include "machine/front_end.h"
@@ -26,6 +28,9 @@ public:
 	// Opens the window; what libraries print meanwhile is held back, and shown only when the
 	// window opens (else it is in messages). Empty, or why no window could be opened.
 	std::string open(std::string& messages);
+
+	// The time controls the run goes through; set before it starts.
+	void set_time_controls(frontends::TimeControls& controls);
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override;
 	void console(machine::Machine& machine, std::string_view bytes) override;
@@ -43,6 +48,15 @@ private:
 	void act(machine::Machine& machine, const Action& action);
 	// The title says what the host's state is, when it changed.
 	void show_state();
+	// The frame in: the session's, kept to be shown, inspected.
+	void take(machine::Machine& machine, const machine::Frame& frame);
+	// The inspector shown as the session says, beside the picture.
+	void show_inspector();
+	// The mouse at x, y of the window (or gone from it): what the inspector points at.
+	void point(const Pointer& pointer);
+	// The panel and the marks on the picture as the inspector has them now.
+	void update_inspector();
+	std::string position(const machine::Frame& frame) const;
 
 	frontends::Session& session_;
 	frontends::KeyLog& key_log_;
@@ -52,6 +66,10 @@ private:
 	Input input_;
 	std::vector<Action> actions_;
 	frontends::HostState shown_state_;
+	frontends::TimeControls* time_controls_ = nullptr;
+	InspectorView inspector_;
+	const machine::Frame* current_ = nullptr; // the frame of the callback under way
+	bool leaving_ = false;                     // the run goes to another frame: the callback returns
 	machine::Ticks last_shown_time_ = 0;
 	bool closed_ = false;
 	bool print_console_ = false;
