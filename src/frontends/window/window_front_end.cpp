@@ -65,13 +65,19 @@ void WindowFrontEnd::frame(machine::Machine& machine, const machine::Frame& fram
 	}
 	current_ = &frame;
 	const bool on_time = pacer_.wait_until(frame.time);
+	// Paused, the frame on screen is this one, and the time controls step from it: a frame
+	// that comes while paused (a step's target) is taken in before the keys still waiting.
+	bool taken = false;
+	if (session_.paused() && !stopping(machine)) {
+		take(machine, frame);
+		taken = true;
+		presenter_.present();
+	}
 	handle_events(machine);
 	if (std::exchange(leaving_, false)) {
 		return;
 	}
-	// Paused, the frame on screen is this one: the time controls step from it.
-	bool taken = false;
-	if (session_.paused() && !stopping(machine)) {
+	if (session_.paused() && !taken && !stopping(machine)) {
 		take(machine, frame);
 		taken = true;
 		presenter_.present();
