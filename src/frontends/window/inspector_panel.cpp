@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "machine/vga/font.h"
 
@@ -114,9 +115,10 @@ Lines lines_of(const PanelView& view)
 	return lines;
 }
 
-void draw_line(const std::string& text, int line, std::uint32_t* out)
+// Line line of text; clear: how many characters of it to clear first (what the line held).
+void draw_line(const std::string& text, int line, std::uint32_t* out, std::size_t clear)
 {
-	fill(out, 0, LineTops[line], PanelWidth, LineHeight, PanelBackground);
+	fill(out, Margin, LineTops[line], static_cast<int>(clear) * 8, LineHeight, PanelBackground);
 	draw_text(out, Margin, LineTops[line], text, PanelText);
 }
 
@@ -161,16 +163,22 @@ void draw_cell(const CellLook& look, std::uint8_t index, std::uint32_t* out)
 	const int top = look.first == look.last ? inside : inside / 2;
 	const std::uint32_t first = machine::pack_opaque(look.first);
 	const std::uint32_t last = machine::pack_opaque(look.last);
+	// One row of each kind, copied down the cell.
+	std::array<std::uint32_t, CellSize> edge;
+	std::array<std::uint32_t, CellSize> upper;
+	std::array<std::uint32_t, CellSize> lower;
+	edge.fill(look.ring);
+	upper.fill(first);
+	lower.fill(last);
+	upper[0] = upper[CellSize - 1] = lower[0] = lower[CellSize - 1] = look.ring;
 	std::uint32_t* row = out + static_cast<std::ptrdiff_t>(cell.y) * PanelWidth + cell.x;
-	std::fill(row, row + CellSize, look.ring);
+	std::memcpy(row, edge.data(), sizeof edge);
 	for (int y = 0; y < inside; ++y) {
 		row += PanelWidth;
-		row[0] = look.ring;
-		std::fill(row + 1, row + 1 + inside, y < top ? first : last);
-		row[CellSize - 1] = look.ring;
+		std::memcpy(row, y < top ? upper.data() : lower.data(), sizeof upper);
 	}
 	row += PanelWidth;
-	std::fill(row, row + CellSize, look.ring);
+	std::memcpy(row, edge.data(), sizeof edge);
 	if (look.written) {
 		// A dot in the top-left corner.
 		fill(out, cell.x + 1, cell.y + 1, 3, 3, contrasting(look.first));
@@ -208,17 +216,23 @@ std::optional<std::uint8_t> marked_register(const PanelView& view)
 
 void draw_text(std::uint32_t* out, int x, int y, std::string_view text, std::uint32_t colour)
 {
+	const int first_row = std::max(0, -y);
+	const int end_row = std::min(16, PanelHeight - y);
 	for (const char c : text) {
+		if (x >= PanelWidth) {
+			break;
+		}
 		const auto& glyph = machine::vga_font_8x16[static_cast<unsigned char>(c)];
-		for (int row = 0; row < 16; ++row) {
-			const int py = y + row;
-			if (py < 0 || py >= PanelHeight) {
+		for (int row = first_row; row < end_row; ++row) {
+			const unsigned bits = glyph[row];
+			if (bits == 0) {
 				continue;
 			}
+			std::uint32_t* line = out + static_cast<std::ptrdiff_t>(y + row) * PanelWidth;
 			for (int bit = 0; bit < 8; ++bit) {
 				const int px = x + bit;
-				if (px >= 0 && px < PanelWidth && (glyph[row] & (0x80 >> bit)) != 0) {
-					out[py * PanelWidth + px] = colour;
+				if ((bits & (0x80u >> bit)) != 0 && px >= 0 && px < PanelWidth) {
+					line[px] = colour;
 				}
 			}
 		}
@@ -235,7 +249,7 @@ void draw_panel(const PanelView& view, std::uint32_t* out)
 	draw_labels(out);
 	const Lines lines = lines_of(view);
 	for (int line = 0; line < 6; ++line) {
-		draw_line(lines[static_cast<std::size_t>(line)], line, out);
+		draw_line(lines[static_cast<std::size_t>(line)], line, out, 0);
 	}
 	const std::optional<std::uint8_t> marked = marked_register(view);
 	for (int i = 0; i < 256; ++i) {
@@ -259,7 +273,7 @@ Rows redraw_panel(const PanelView& view, const PanelView& before, std::uint32_t*
 	const Lines drawn = lines_of(before);
 	for (std::size_t line = 0; line < 6; ++line) {
 		if (lines[line] != drawn[line]) {
-			draw_line(lines[line], static_cast<int>(line), out);
+			draw_line(lines[line], static_cast<int>(line), out, std::max(lines[line].size(), drawn[line].size()));
 			touch(LineTops[line], LineHeight);
 		}
 	}
@@ -277,7 +291,7 @@ Rows redraw_panel(const PanelView& view, const PanelView& before, std::uint32_t*
 			continue;
 		}
 		const auto index = static_cast<std::uint8_t>(i);
-		const CellLook look = look_of(view, index, marked);
+		const CellLook look = may_ring ? look_of(view, index, marked) : CellLook{now.first, now.last, now.written};
 		if (!may_ring || !(look == look_of(before, index, was_marked))) {
 			draw_cell(look, index, out);
 			touch(cell_of(index).y, CellSize);

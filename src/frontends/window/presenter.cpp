@@ -209,7 +209,6 @@ void Presenter::side_panel_changed(int first, int end)
 		panel_first_ = std::min(panel_first_, first);
 		panel_end_ = std::max(panel_end_, end);
 	}
-	dirty_ = true;
 }
 
 Rect Presenter::to_output(int x, int y) const
@@ -510,6 +509,8 @@ void Presenter::present_on_surface()
 		area.w, area.h, shown_w_, shown_h_, options_.square_pixels, placement_scale(area.w, area.h));
 	const Rect p{area.x + placement.picture.x, area.y + placement.picture.y, placement.picture.w, placement.picture.h};
 	const bool relayout = surface != last_surface_ || !(p == last_picture_) || !(panel_rect_ == last_panel_);
+	// Only the panel changed (a frame that shows the same picture again): the picture stays.
+	const bool picture = dirty_ || relayout;
 	// The panel's rows to hand the display: all of it after a new layout, else those changed.
 	int panel_first = relayout ? 0 : panel_first_;
 	int panel_end = std::min(relayout ? panel_h_ : panel_end_, panel_rect_.h);
@@ -524,10 +525,10 @@ void Presenter::present_on_surface()
 	}
 	auto* origin = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels)
 		+ static_cast<std::ptrdiff_t>(p.y) * surface->pitch) + p.x;
-	if (shown_exact_) {
+	if (picture && shown_exact_) {
 		scaler_.configure(exact_size_.width, exact_size_.height, p.w, p.h);
 		scaler_.scale(exact_pixels(), origin, surface->pitch / 4);
-	} else {
+	} else if (picture) {
 		scaler_.configure(shown_w_, shown_h_, p.w, p.h);
 		scaler_.scale(shown_indices_.data(), picture_colours(), origin, surface->pitch / 4);
 	}
@@ -545,7 +546,8 @@ void Presenter::present_on_surface()
 	} else {
 		const SDL_Rect changed[2]
 			= {{p.x, p.y, p.w, p.h}, {panel_rect_.x, panel_rect_.y + panel_first, panel_rect_.w, panel_end - panel_first}};
-		SDL_UpdateWindowSurfaceRects(window_, changed, panel_first < panel_end ? 2 : 1);
+		const bool panel = panel_first < panel_end;
+		SDL_UpdateWindowSurfaceRects(window_, picture ? changed : changed + 1, (picture ? 1 : 0) + (panel ? 1 : 0));
 	}
 	last_surface_ = surface;
 	last_picture_ = p;

@@ -34,7 +34,7 @@ public:
 	void keep(const machine::Frame& frame);
 
 	// Something to draw: a new picture, or the window exposed or changed.
-	bool dirty() const { return dirty_; }
+	bool dirty() const { return dirty_ || panel_first_ < panel_end_; }
 	void mark_dirty() { dirty_ = true; }
 
 	// Draws the picture, placed in the picture's area of the window, and shows it.
