@@ -29,7 +29,8 @@ TEST(InspectorView, PointingFollowsTheFramesAsTheyCome)
 	view.point_at_picture(7, 5);
 	ASSERT_TRUE(view.view().pixel);
 	EXPECT_EQ(view.view().pixel->index, 42);
-	view.draw();
+	std::vector<std::uint32_t> panel(window::PanelWidth * window::PanelHeight);
+	view.paint({panel.data(), window::PanelWidth}, true);
 	EXPECT_FALSE(view.changed());
 
 	// New colours, the same indices: the same register, in its new colour.

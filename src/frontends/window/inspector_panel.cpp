@@ -17,15 +17,16 @@ constexpr int LineHeight = 16;
 constexpr int HeaderTop = Margin;
 constexpr int InfoTop = GridTop + 16 * CellSize + Margin;
 
-void fill(std::uint32_t* out, int x, int y, int w, int h, std::uint32_t colour)
+void fill(Canvas out, int x, int y, int w, int h, std::uint32_t colour)
 {
 	for (int row = std::max(0, y); row < std::min(PanelHeight, y + h); ++row) {
-		std::fill(out + row * PanelWidth + std::max(0, x), out + row * PanelWidth + std::min(PanelWidth, x + w), colour);
+		std::uint32_t* line = out.pixels + static_cast<std::ptrdiff_t>(row) * out.pitch;
+		std::fill(line + std::max(0, x), line + std::min(PanelWidth, x + w), colour);
 	}
 }
 
 // A one-pixel ring just inside rectangle x, y, w, h.
-void ring(std::uint32_t* out, int x, int y, int w, int h, std::uint32_t colour)
+void ring(Canvas out, int x, int y, int w, int h, std::uint32_t colour)
 {
 	fill(out, x, y, w, 1, colour);
 	fill(out, x, y + h - 1, w, 1, colour);
@@ -116,14 +117,14 @@ Lines lines_of(const PanelView& view)
 }
 
 // Line line of text; clear: how many characters of it to clear first (what the line held).
-void draw_line(const std::string& text, int line, std::uint32_t* out, std::size_t clear)
+void draw_line(const std::string& text, int line, Canvas out, std::size_t clear)
 {
 	fill(out, Margin, LineTops[line], static_cast<int>(clear) * 8, LineHeight, PanelBackground);
 	draw_text(out, Margin, LineTops[line], text, PanelText);
 }
 
 // The grid's labels: the low digit of the index across, the high digit down.
-void draw_labels(std::uint32_t* out)
+void draw_labels(Canvas out)
 {
 	for (int i = 0; i < 16; ++i) {
 		const char digit[2] = {"0123456789ABCDEF"[i], 0};
@@ -155,7 +156,7 @@ CellLook look_of(const PanelView& view, std::uint8_t index, std::optional<std::u
 	return look;
 }
 
-void draw_cell(const CellLook& look, std::uint8_t index, std::uint32_t* out)
+void draw_cell(const CellLook& look, std::uint8_t index, Canvas out)
 {
 	// Every cell lies inside the panel: drawn row by row, without clipping.
 	const Rect cell = cell_of(index);
@@ -171,13 +172,13 @@ void draw_cell(const CellLook& look, std::uint8_t index, std::uint32_t* out)
 	upper.fill(first);
 	lower.fill(last);
 	upper[0] = upper[CellSize - 1] = lower[0] = lower[CellSize - 1] = look.ring;
-	std::uint32_t* row = out + static_cast<std::ptrdiff_t>(cell.y) * PanelWidth + cell.x;
+	std::uint32_t* row = out.pixels + static_cast<std::ptrdiff_t>(cell.y) * out.pitch + cell.x;
 	std::memcpy(row, edge.data(), sizeof edge);
 	for (int y = 0; y < inside; ++y) {
-		row += PanelWidth;
+		row += out.pitch;
 		std::memcpy(row, y < top ? upper.data() : lower.data(), sizeof upper);
 	}
-	row += PanelWidth;
+	row += out.pitch;
 	std::memcpy(row, edge.data(), sizeof edge);
 	if (look.written) {
 		// A dot in the top-left corner.
@@ -214,7 +215,7 @@ std::optional<std::uint8_t> marked_register(const PanelView& view)
 	return std::nullopt;
 }
 
-void draw_text(std::uint32_t* out, int x, int y, std::string_view text, std::uint32_t colour)
+void draw_text(Canvas out, int x, int y, std::string_view text, std::uint32_t colour)
 {
 	const int first_row = std::max(0, -y);
 	const int end_row = std::min(16, PanelHeight - y);
@@ -228,7 +229,7 @@ void draw_text(std::uint32_t* out, int x, int y, std::string_view text, std::uin
 			if (bits == 0) {
 				continue;
 			}
-			std::uint32_t* line = out + static_cast<std::ptrdiff_t>(y + row) * PanelWidth;
+			std::uint32_t* line = out.pixels + static_cast<std::ptrdiff_t>(y + row) * out.pitch;
 			for (int bit = 0; bit < 8; ++bit) {
 				const int px = x + bit;
 				if ((bits & (0x80u >> bit)) != 0 && px >= 0 && px < PanelWidth) {
@@ -240,9 +241,9 @@ void draw_text(std::uint32_t* out, int x, int y, std::string_view text, std::uin
 	}
 }
 
-void draw_panel(const PanelView& view, std::uint32_t* out)
+void draw_panel(const PanelView& view, Canvas out)
 {
-	std::fill(out, out + PanelWidth * PanelHeight, PanelBackground);
+	fill(out, 0, 0, PanelWidth, PanelHeight, PanelBackground);
 	if (view.inspection == nullptr) {
 		return;
 	}
@@ -258,7 +259,7 @@ void draw_panel(const PanelView& view, std::uint32_t* out)
 	}
 }
 
-Rows redraw_panel(const PanelView& view, const PanelView& before, std::uint32_t* out)
+Rows redraw_panel(const PanelView& view, const PanelView& before, Canvas out)
 {
 	if (view.inspection == nullptr || before.inspection == nullptr) {
 		draw_panel(view, out);

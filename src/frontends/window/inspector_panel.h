@@ -40,8 +40,16 @@ constexpr std::uint32_t PanelText = 0xFFC8C8C8;
 constexpr std::uint32_t MarkPointed = 0xFFFFFFFF;
 constexpr std::uint32_t MarkUpload = 0xFFFFD000;
 
-// Draws the panel into out, PanelWidth x PanelHeight pixels of 0xFFRRGGBB.
-void draw_panel(const PanelView& view, std::uint32_t* out);
+// Where the panel is drawn: PanelWidth x PanelHeight pixels of 0xFFRRGGBB, pitch pixels
+// from one row to the next (a buffer of its own, or the panel's place in a window's surface).
+struct Canvas {
+	std::uint32_t* pixels = nullptr;
+	int pitch = PanelWidth;
+};
+
+// Draws the panel whole.
+void draw_panel(const PanelView& view, Canvas out);
+inline void draw_panel(const PanelView& view, std::uint32_t* out) { draw_panel(view, Canvas{out, PanelWidth}); }
 
 // Rows first .. end - 1 of the panel; empty when first == end.
 struct Rows {
@@ -51,7 +59,22 @@ struct Rows {
 };
 // Draws again, into out that holds the panel as drawn for before, only the lines and cells
 // that differ for view: a frame changes a few of them. The rows it drew in.
-Rows redraw_panel(const PanelView& view, const PanelView& before, std::uint32_t* out);
+Rows redraw_panel(const PanelView& view, const PanelView& before, Canvas out);
+inline Rows redraw_panel(const PanelView& view, const PanelView& before, std::uint32_t* out)
+{
+	return redraw_panel(view, before, Canvas{out, PanelWidth});
+}
+
+// What draws a panel where the window asks: whole onto a canvas it has not drawn on (or
+// whose pixels were lost), else only what changed since it last drew.
+class PanelPainter {
+public:
+	virtual ~PanelPainter() = default;
+	// Whether there is anything to draw again.
+	virtual bool changed() const = 0;
+	// Draws onto out; whole: out holds nothing of the panel. The rows drawn in.
+	virtual Rows paint(Canvas out, bool whole) = 0;
+};
 
 // The register whose cell holds panel pixel x, y; nothing between and around the cells.
 std::optional<std::uint8_t> register_at(int x, int y);
@@ -71,6 +94,6 @@ void mark_pixels(std::uint32_t* pixels, int width, int height, const std::uint8_
 
 // Writes text (code page 437 bytes) in the VGA font with its top-left at x, y, clipped to the
 // panel; each character 8 x 16.
-void draw_text(std::uint32_t* out, int x, int y, std::string_view text, std::uint32_t colour);
+void draw_text(Canvas out, int x, int y, std::string_view text, std::uint32_t colour);
 
 } // namespace window

@@ -111,17 +111,17 @@ void InspectorView::point_away()
 	changed_ = true;
 }
 
-Rows InspectorView::draw()
+Rows InspectorView::paint(Canvas out, bool whole)
 {
-	if (!changed_) {
+	if (!changed_ && !whole && drawn_) {
 		return {};
 	}
 	changed_ = false;
 	Rows rows{0, PanelHeight};
-	if (drawn_) {
-		rows = redraw_panel(view_, *drawn_, panel_.data());
+	if (drawn_ && !whole) {
+		rows = redraw_panel(view_, *drawn_, out);
 	} else {
-		draw_panel(view_, panel_.data());
+		draw_panel(view_, out);
 	}
 	// Kept apart from the inspection the next frame brings.
 	drawn_ = view_;

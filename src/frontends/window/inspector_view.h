@@ -15,7 +15,7 @@
 
 namespace window {
 
-class InspectorView {
+class InspectorView : public PanelPainter {
 public:
 	explicit InspectorView(bool shown) : shown_(shown) {}
 
@@ -40,11 +40,9 @@ public:
 	const PanelView& view() const { return view_; }
 
 	// Whether the panel has changed since it was last drawn.
-	bool changed() const { return changed_; }
-	// Draws the panel again where it changed: the rows drawn in.
-	Rows draw();
-	// The panel as last drawn, PanelWidth x PanelHeight pixels of 0xFFRRGGBB.
-	const std::vector<std::uint32_t>& pixels() const { return panel_; }
+	bool changed() const override { return changed_; }
+	// Draws the panel onto out (whole, or where it changed): the rows drawn in.
+	Rows paint(Canvas out, bool whole) override;
 
 	// The register whose pixels the picture marks (one pointed at in the grid), while shown.
 	std::optional<std::uint8_t> marked_in_picture() const;
@@ -62,7 +60,6 @@ private:
 	std::string position_;
 	std::optional<std::pair<int, int>> pointer_in_picture_;
 	PanelView view_;
-	std::vector<std::uint32_t> panel_ = std::vector<std::uint32_t>(PanelWidth * PanelHeight);
 	bool changed_ = true;
 	// What the panel was last drawn from; nothing when it must be drawn whole.
 	std::optional<PanelView> drawn_;

@@ -165,21 +165,21 @@ Rect Presenter::initial_size() const
 		const Rect monitor = monitor_size(720, 400, options_.square_pixels);
 		size = {0, 0, monitor.w * scale_, monitor.h * scale_};
 	}
-	if (panel_pixels_ != nullptr) {
+	if (panel_ != nullptr) {
 		size.w += panel_w_;
 		size.h = std::max(size.h, panel_h_);
 	}
 	return size;
 }
 
-void Presenter::set_side_panel(const std::uint32_t* pixels, int width, int height)
+void Presenter::set_side_panel(PanelPainter* painter, int width, int height)
 {
-	const int was_w = panel_pixels_ != nullptr ? panel_w_ : 0;
-	panel_pixels_ = pixels;
-	panel_w_ = pixels != nullptr ? width : 0;
-	panel_h_ = pixels != nullptr ? height : 0;
-	panel_first_ = 0;
-	panel_end_ = panel_h_;
+	const int was_w = panel_ != nullptr ? panel_w_ : 0;
+	panel_ = painter;
+	panel_w_ = painter != nullptr ? width : 0;
+	panel_h_ = painter != nullptr ? height : 0;
+	panel_buffer_.assign(static_cast<std::size_t>(panel_w_ * panel_h_), 0);
+	panel_canvas_ = nullptr;
 	dirty_ = true;
 	if (window_ == nullptr || fullscreen_ || display_gone_ || panel_w_ == was_w) {
 		return;
@@ -195,20 +195,6 @@ void Presenter::set_side_panel(const std::uint32_t* pixels, int width, int heigh
 		w += panel_w_ - was_w;
 	}
 	SDL_SetWindowSize(window_, std::max(w, 160), h);
-}
-
-void Presenter::side_panel_changed(int first, int end)
-{
-	if (first >= end) {
-		return;
-	}
-	if (panel_first_ >= panel_end_) {
-		panel_first_ = first;
-		panel_end_ = end;
-	} else {
-		panel_first_ = std::min(panel_first_, first);
-		panel_end_ = std::max(panel_end_, end);
-	}
 }
 
 Rect Presenter::to_output(int x, int y) const
@@ -415,7 +401,7 @@ Rect Presenter::area_in(int output_w, int output_h) const
 // The side panel at the output's right edge, at the top; the picture's area what it leaves.
 void Presenter::lay_out(int output_w, int output_h, Rect& area)
 {
-	if (panel_pixels_ == nullptr) {
+	if (panel_ == nullptr) {
 		panel_rect_ = {};
 		return;
 	}
@@ -471,25 +457,28 @@ void Presenter::present_with_renderer()
 		SDL_SetRenderTarget(renderer_, nullptr);
 		SDL_RenderCopy(renderer_, prescaled_, nullptr, &picture);
 	}
-	if (panel_pixels_ != nullptr) {
-		const bool made = panel_texture_ == nullptr;
-		if (made) {
+	if (panel_ != nullptr) {
+		bool whole = panel_canvas_ != panel_buffer_.data();
+		if (panel_texture_ == nullptr) {
 			panel_texture_ = SDL_CreateTexture(
 				renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, panel_w_, panel_h_);
+			whole = true;
+		}
+		Rows rows = panel_->paint({panel_buffer_.data(), panel_w_}, whole);
+		panel_canvas_ = panel_buffer_.data();
+		if (whole) {
+			rows = {0, panel_h_};
 		}
 		if (panel_texture_ != nullptr) {
-			const int first = made ? 0 : panel_first_;
-			const int end = made ? panel_h_ : panel_end_;
-			if (first < end) {
-				const SDL_Rect rows{0, first, panel_w_, end - first};
-				SDL_UpdateTexture(panel_texture_, &rows, panel_pixels_ + static_cast<std::ptrdiff_t>(first) * panel_w_,
-					panel_w_ * 4);
+			if (!rows.empty()) {
+				const SDL_Rect changed{0, rows.first, panel_w_, rows.end - rows.first};
+				SDL_UpdateTexture(panel_texture_, &changed,
+					panel_buffer_.data() + static_cast<std::ptrdiff_t>(rows.first) * panel_w_, panel_w_ * 4);
 			}
 			const SDL_Rect source{0, 0, panel_rect_.w, panel_rect_.h};
 			const SDL_Rect at{panel_rect_.x, panel_rect_.y, panel_rect_.w, panel_rect_.h};
 			SDL_RenderCopy(renderer_, panel_texture_, &source, &at);
 		}
-		panel_first_ = panel_end_ = 0;
 	}
 	SDL_RenderPresent(renderer_);
 	dirty_ = false;
@@ -511,12 +500,6 @@ void Presenter::present_on_surface()
 	const bool relayout = surface != last_surface_ || !(p == last_picture_) || !(panel_rect_ == last_panel_);
 	// Only the panel changed (a frame that shows the same picture again): the picture stays.
 	const bool picture = dirty_ || relayout;
-	// The panel's rows to hand the display: all of it after a new layout, else those changed.
-	int panel_first = relayout ? 0 : panel_first_;
-	int panel_end = std::min(relayout ? panel_h_ : panel_end_, panel_rect_.h);
-	if (panel_pixels_ == nullptr) {
-		panel_first = panel_end = 0;
-	}
 	if (SDL_MUSTLOCK(surface)) {
 		SDL_LockSurface(surface);
 	}
@@ -532,12 +515,30 @@ void Presenter::present_on_surface()
 		scaler_.configure(shown_w_, shown_h_, p.w, p.h);
 		scaler_.scale(shown_indices_.data(), picture_colours(), origin, surface->pitch / 4);
 	}
-	for (int y = panel_first; y < panel_end; ++y) {
-		std::memcpy(static_cast<unsigned char*>(surface->pixels)
-				+ static_cast<std::ptrdiff_t>(panel_rect_.y + y) * surface->pitch + panel_rect_.x * 4,
-			panel_pixels_ + static_cast<std::ptrdiff_t>(y) * panel_w_, static_cast<std::size_t>(panel_rect_.w) * 4);
+	// The panel's rows to hand the display: all of it after a new layout, else those drawn
+	// again. Where it fits whole it is drawn in the surface itself, else copied in from its
+	// buffer as far as it shows.
+	Rows panel_rows;
+	if (panel_ != nullptr) {
+		auto* place = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels)
+			+ static_cast<std::ptrdiff_t>(panel_rect_.y) * surface->pitch) + panel_rect_.x;
+		const bool fits = panel_rect_.w == panel_w_ && panel_rect_.h == panel_h_;
+		const std::uint32_t* canvas = fits ? place : panel_buffer_.data();
+		const bool whole = relayout || panel_canvas_ != canvas;
+		panel_rows = panel_->paint({fits ? place : panel_buffer_.data(), fits ? surface->pitch / 4 : panel_w_}, whole);
+		panel_canvas_ = canvas;
+		if (whole) {
+			panel_rows = {0, panel_h_};
+		}
+		panel_rows.end = std::min(panel_rows.end, panel_rect_.h);
+		for (int y = panel_rows.first; !fits && y < panel_rows.end; ++y) {
+			std::memcpy(place + static_cast<std::ptrdiff_t>(y) * (surface->pitch / 4),
+				panel_buffer_.data() + static_cast<std::ptrdiff_t>(y) * panel_w_,
+				static_cast<std::size_t>(panel_rect_.w) * 4);
+		}
 	}
-	panel_first_ = panel_end_ = 0;
+	const int panel_first = panel_rows.first;
+	const int panel_end = std::max(panel_rows.first, panel_rows.end);
 	if (SDL_MUSTLOCK(surface)) {
 		SDL_UnlockSurface(surface);
 	}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontends/common/last_picture.h"
+#include "frontends/window/inspector_panel.h"
 #include "frontends/window/placement.h"
 #include "frontends/window/scaler.h"
 #include "frontends/window/window.h"
@@ -34,7 +35,7 @@ public:
 	void keep(const machine::Frame& frame);
 
 	// Something to draw: a new picture, or the window exposed or changed.
-	bool dirty() const { return dirty_ || panel_first_ < panel_end_; }
+	bool dirty() const { return dirty_ || (panel_ != nullptr && panel_->changed()); }
 	void mark_dirty() { dirty_ = true; }
 
 	// Draws the picture, placed in the picture's area of the window, and shows it.
@@ -48,13 +49,11 @@ public:
 
 	void toggle_fullscreen() { set_fullscreen(!fullscreen_); }
 
-	// A panel of its own at the window's right edge, beside the picture (the inspector's):
-	// width x height pixels of 0xFFRRGGBB at pixels, which stay valid; nullptr for none. The
-	// window grows or shrinks by its width, so that the picture keeps its size (in fullscreen
-	// the picture makes room instead).
-	void set_side_panel(const std::uint32_t* pixels, int width, int height);
-	// Rows first .. end - 1 of the side panel changed: they are shown at the next present.
-	void side_panel_changed(int first, int end);
+	// A panel of its own at the window's right edge, beside the picture (the inspector's),
+	// width x height pixels that painter draws at each present where they changed; nullptr
+	// for none. The window grows or shrinks by its width, so that the picture keeps its size
+	// (in fullscreen the picture makes room instead).
+	void set_side_panel(PanelPainter* painter, int width, int height);
 	// Where the picture and the side panel were last placed, in the output's pixels.
 	Rect picture_rect() const { return last_picture_; }
 	Rect side_panel_rect() const { return panel_rect_; }
@@ -119,12 +118,13 @@ private:
 	Rect last_picture_;
 	bool dirty_ = false;
 	bool display_gone_ = false;
-	// The side panel, and its rows to show again.
-	const std::uint32_t* panel_pixels_ = nullptr;
+	// The side panel: drawn straight into the window's surface where it fits whole, else into
+	// a buffer of its own (and a texture, with a GPU); what it was last drawn on.
+	PanelPainter* panel_ = nullptr;
 	int panel_w_ = 0;
 	int panel_h_ = 0;
-	int panel_first_ = 0;
-	int panel_end_ = 0;
+	std::vector<std::uint32_t> panel_buffer_;
+	const std::uint32_t* panel_canvas_ = nullptr;
 	Rect panel_rect_;
 	Rect last_panel_;
 	SDL_Texture* panel_texture_ = nullptr;

@@ -17,7 +17,7 @@ WindowFrontEnd::WindowFrontEnd(frontends::Session& session, const Options& optio
 	session_.set_inspecting(options.inspect);
 	shown_state_.inspecting = options.inspect;
 	if (options.inspect) {
-		presenter_.set_side_panel(inspector_.pixels().data(), PanelWidth, PanelHeight);
+		presenter_.set_side_panel(&inspector_, PanelWidth, PanelHeight);
 	}
 }
 
@@ -133,8 +133,6 @@ void WindowFrontEnd::update_inspector()
 	if (!inspector_.shown()) {
 		return;
 	}
-	const Rows rows = inspector_.draw();
-	presenter_.side_panel_changed(rows.first, rows.end);
 	const std::optional<std::uint8_t> marked = inspector_.marked_in_picture();
 	presenter_.set_marked(marked, marked ? &inspector_.marked_pixels() : nullptr);
 }
@@ -150,7 +148,7 @@ void WindowFrontEnd::show_inspector()
 		// The frame on screen, inspected at once.
 		inspector_.frame(*current_, position(*current_));
 	}
-	presenter_.set_side_panel(on ? inspector_.pixels().data() : nullptr, PanelWidth, PanelHeight);
+	presenter_.set_side_panel(on ? &inspector_ : nullptr, PanelWidth, PanelHeight);
 	if (on) {
 		update_inspector();
 	} else {
