@@ -465,6 +465,26 @@ async function touchScreenshotsAndSteppingBack(browser, url, dir) {
 		`the screenshot names the time of the frame paused at (${paused.time} s): ${shotTime}`);
 	check(button.name.endsWith('.png'), `a PNG's name: ${button.name}`);
 
+	// F9 shows the inspector of the frame paused at; a frame torn by an upload under the beam
+	// (drawn at 320 x 400) says where the upload had got to, and frames that register in the
+	// grid in yellow. F9 again hides it.
+	await page.keyboard.press('F9');
+	await waitFor(page, 'the inspector', () => !document.getElementById('inspector').hidden
+		&& document.getElementById('frame-info').textContent.startsWith('Frame '));
+	const info = await page.evaluate(() => document.getElementById('frame-info').textContent);
+	const torn = paused.height === 400;
+	const reached = /upload in flight, at register (\d+)/.exec(info);
+	check(info.startsWith(`Frame ${paused.frame} · mode 13h`) && torn === (reached !== null),
+		`the inspector of frame ${paused.frame} (${paused.width} x ${paused.height}): ${info}`);
+	console.log(`web_e2e: the inspector of frame ${paused.frame}: ${info}`);
+	if (reached) {
+		const index = Number(reached[1]);
+		const edge = await canvasPixel(page, 'grid', (index % 16) * 20 + 1, Math.floor(index / 16) * 20 + 10);
+		check(edge.join() === '255,255,0', `register ${index} framed in yellow: ${edge}`);
+	}
+	await page.keyboard.press('F9');
+	await waitFor(page, 'the inspector hidden', () => document.getElementById('inspector').hidden);
+
 	// Back one frame, three times, then a second, then to the start of the phase.
 	const stepped = [];
 	const stepTo = async (keys, want) => {
