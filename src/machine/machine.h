@@ -42,6 +42,8 @@ public:
 	void set_front_end(FrontEnd* front_end) { front_end_ = front_end; }
 	// Observers see every event, in the order they were added.
 	void add_observer(Observer* observer) { observers_.push_back(observer); }
+	// From a front end's callback, never from an observer's: observer sees nothing more.
+	void remove_observer(Observer* observer) { std::erase(observers_, observer); }
 
 	// Runs program on this machine until it returns or the machine ends it. Only one machine
 	// runs a program at a time.

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <string>
 #include <variant>
 
 #include "frontends/common/frame_copy.h"
 #include "frontends/common/key_script.h"
+#include "frontends/common/seconds.h"
 #include "frontends/common/seek.h"
 #include "frontends/common/session.h"
 #include "frontends/common/timeline.h"
@@ -130,6 +133,50 @@ TEST(Timeline, GoingBackForwardAndOnFromAPastFrame)
 	const frontends::Seek replay = frontends::seek_frame({}, show::main, keys, 840);
 	ASSERT_TRUE(replay.frame);
 	EXPECT_TRUE(*replay.frame == person.shown.back().second);
+}
+
+// The trace of a run that went back holds the run up to where it first went back: it ends
+// with the frame on screen then, and no exit, for the program never ended there (the machine
+// was only stopped to run again from power-on). Going on from a past frame and going back
+// again add nothing to it; the run itself goes on to its own end.
+TEST(Timeline, TheTraceEndsWhereTheRunFirstWentBack)
+{
+	frontends::RunSettings settings;
+	settings.keys = std::get<std::vector<frontends::ScriptedKey>>(frontends::parse_key_script("Enter@1"));
+	settings.trace_path = testing::TempDir() + "timeline_trace.jsonl";
+	std::FILE* err = std::tmpfile();
+	ASSERT_NE(err, nullptr);
+	frontends::Session session(settings, err);
+	frontends::Timeline timeline(session, show::main);
+	Person person(session, timeline);
+	person.at(200, 0, [&](machine::Machine& m, const machine::Frame&) { EXPECT_EQ(timeline.go_to(m, 150), ""); });
+	person.at(150, 1, [&](machine::Machine& m, const machine::Frame&) { timeline.go_on(m, 150); });
+	person.at(300, 0, [&](machine::Machine& m, const machine::Frame&) { person.press(m, Space); });
+	person.at(400, 0, [&](machine::Machine& m, const machine::Frame&) { EXPECT_EQ(timeline.go_to(m, 350), ""); });
+	person.at(450, 0, [&](machine::Machine& m, const machine::Frame&) { m.stop(7, "done"); });
+	const auto result = timeline.run(person);
+	ASSERT_TRUE(result);
+	EXPECT_EQ(session.finish(timeline.machine(), *result), 7);
+
+	std::ifstream trace(settings.trace_path);
+	std::string line;
+	std::string last;
+	int exits = 0;
+	while (std::getline(trace, line)) {
+		exits += line.find("\"event\":\"exit\"") != std::string::npos ? 1 : 0;
+		last = line;
+	}
+	EXPECT_EQ(exits, 0);
+	EXPECT_NE(last.find("\"event\":\"frame\",\"n\":200}"), std::string::npos) << last;
+
+	std::rewind(err);
+	std::string said;
+	for (int c = std::fgetc(err); c != EOF; c = std::fgetc(err)) {
+		said += static_cast<char>(c);
+	}
+	std::fclose(err);
+	EXPECT_EQ(said, "palette-show: the trace ends at " + frontends::format_seconds(machine::frame_start(200))
+			+ " s, where the run first went back\n");
 }
 
 } // namespace

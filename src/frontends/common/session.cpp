@@ -93,12 +93,17 @@ bool Session::start(machine::Machine& machine)
 	return recordings_.start_given() || kind_ == Kind::Live;
 }
 
-void Session::restart(machine::Machine& machine)
+void Session::going_back(machine::Machine& machine)
 {
 	if (trace_ && !trace_ended_) {
 		trace_ended_ = true;
+		machine.remove_observer(trace_.get());
 		say("the trace ends at " + format_seconds(last_frame_time_) + " s, where the run first went back");
 	}
+}
+
+void Session::restart(machine::Machine& machine)
+{
 	if (vram_) {
 		machine.add_observer(vram_.get());
 	}

@@ -47,9 +47,12 @@ public:
 	// be written (a live run goes on without a recording that cannot be made, saying so).
 	bool start(machine::Machine& machine);
 
+	// The run is leaving machine for a re-run from power-on (it goes back): the trace holds
+	// the run up to here, where it first went back, and says so. The machine's stop that
+	// follows is none of the program's, so the trace has no exit.
+	void going_back(machine::Machine& machine);
 	// Attaches the session to the machine of a re-run from power-on (the run went back): types
-	// every key of the run again at its time. The trace holds the run up to where it first
-	// went back, and says so.
+	// every key of the run again at its time.
 	void restart(machine::Machine& machine);
 
 	// From the front end's frame callback: the recording, the screenshots due and the time

@@ -48,6 +48,7 @@ std::string Timeline::go_to(machine::Machine& machine, std::uint64_t target)
 	if (std::string why = rerun_unavailable(); !why.empty()) {
 		return why;
 	}
+	session_.going_back(machine);
 	target_ = target;
 	machine.stop(0, "");
 	return {};
@@ -64,6 +65,7 @@ void Timeline::go_on(machine::Machine& machine, std::uint64_t frame)
 	}
 	session_.key_log().replace(std::move(keys));
 	furthest_ = frame;
+	session_.going_back(machine);
 	target_ = frame;
 	machine.stop(0, "");
 }
