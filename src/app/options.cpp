@@ -320,13 +320,11 @@ const Option Table[] = {
 		"a 256-colour palette upload then lasts 3.5 ms)",
 		ToEvery,
 		[](Options& o, std::string_view v) {
-			// Microseconds read as seconds are a millionth of the ticks.
-			const auto ticks = frontends::parse_seconds(v);
-			const machine::Ticks io = ticks ? (*ticks + 500'000) / 1'000'000 : 0;
-			if (io == 0 || io > machine::TicksPerSecond) {
+			const auto io = frontends::parse_io_microseconds(v);
+			if (!io) {
 				return "--io-us takes a time from 0.008 to 1000000 microseconds, not " + quoted(v);
 			}
-			o.run.machine.io_ticks = io;
+			o.run.machine.io_ticks = *io;
 			return std::string();
 		}},
 	{Pc, "--dac-timing", "beam|frame",

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "frontends/common/seconds.h"
+
 namespace app {
 namespace {
 
@@ -92,6 +94,32 @@ TEST(Options, MistakesGetOneClearLine)
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.error);
 		EXPECT_EQ(parse_options(c.arguments).error, c.error);
+	}
+}
+
+// --io-us and the page's io-us read one way: microseconds to the nearest tick, from one tick
+// to a second.
+TEST(Options, IoMicrosecondsAreTakenToTheNearestTickFromOneTickToASecond)
+{
+	const struct {
+		const char* text;
+		std::optional<machine::Ticks> ticks;
+	} cases[] = {
+		{"3.416", 430},
+		{"10", 1259},
+		{"0.008", 1},
+		{"0.004", 1}, // half a tick and more is a tick
+		{"0.003", std::nullopt},
+		{"0", std::nullopt},
+		{"1000000", machine::TicksPerSecond},
+		{"1000000.000004", machine::TicksPerSecond}, // within half a tick of a second
+		{"1000000.004", std::nullopt},
+		{"1e3", std::nullopt},
+		{"-1", std::nullopt},
+		{"", std::nullopt},
+	};
+	for (const auto& c : cases) {
+		EXPECT_EQ(frontends::parse_io_microseconds(c.text), c.ticks) << c.text;
 	}
 }
 

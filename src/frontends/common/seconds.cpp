@@ -38,6 +38,20 @@ std::optional<machine::Ticks> parse_seconds(std::string_view text)
 	return ticks;
 }
 
+std::optional<machine::Ticks> parse_io_microseconds(std::string_view text)
+{
+	// Microseconds read as seconds are a million times the ticks.
+	const auto ticks = parse_seconds(text);
+	if (!ticks) {
+		return std::nullopt;
+	}
+	const machine::Ticks io = (*ticks + 500'000) / 1'000'000;
+	if (io == 0 || io > machine::TicksPerSecond) {
+		return std::nullopt;
+	}
+	return io;
+}
+
 std::string format_seconds(machine::Ticks t)
 {
 	const std::uint64_t us = machine::to_microseconds(t);

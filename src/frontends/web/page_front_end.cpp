@@ -301,13 +301,11 @@ std::string apply_machine_options(std::string_view dac_timing, std::string_view 
 		return "dac-timing takes beam or frame, not '" + frontends::escaped(dac_timing) + "'";
 	}
 	if (!io_us.empty()) {
-		// Microseconds read as seconds are a millionth of the ticks.
-		const auto ticks = frontends::parse_seconds(io_us);
-		const machine::Ticks io = ticks ? (*ticks + 500'000) / 1'000'000 : 0;
-		if (!ticks || io < 1 || *ticks > 1'000'000 * machine::TicksPerSecond) {
+		const auto io = frontends::parse_io_microseconds(io_us);
+		if (!io) {
 			return "io-us takes a time from 0.008 to 1000000 microseconds, not '" + frontends::escaped(io_us) + "'";
 		}
-		options.machine.io_ticks = io;
+		options.machine.io_ticks = *io;
 	}
 	return {};
 }
