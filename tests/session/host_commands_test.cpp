@@ -205,7 +205,14 @@ TEST(Recordings, ALiveRecordingEndsWhereTheRunGoesToAnotherFrame)
 	}
 	// On past frames not shown: the second recording ends too.
 	recordings.frame(keeper.frames[50].frame());
-	recordings.finish(keeper.frames[50].frame().time);
+	// Going on from the frame on screen hands it over again: that is no other frame, and the
+	// third recording, started on it, goes on, each frame kept once.
+	recordings.toggle();
+	for (const std::size_t i : std::initializer_list<std::size_t>{50, 51, 52, 53, 54, 55, 55, 56, 57, 58, 59}) {
+		recordings.frame(keeper.frames[i].frame());
+		EXPECT_TRUE(recordings.recording()) << "at frame " << i;
+	}
+	recordings.finish(keeper.frames[59].frame().time);
 	const auto said_a = [&](const std::string& start) {
 		return std::any_of(said.begin(), said.end(), [&](const std::string& s) { return s.starts_with(start); });
 	};
@@ -214,6 +221,9 @@ TEST(Recordings, ALiveRecordingEndsWhereTheRunGoesToAnotherFrame)
 	EXPECT_TRUE(said_a("the recording " + first + " ends at ")) << testing::PrintToString(said);
 	EXPECT_TRUE(said_a("recorded " + first + ": 40 frames,")) << testing::PrintToString(said);
 	EXPECT_TRUE(said_a("recorded " + second + ": 9 frames,")) << testing::PrintToString(said);
+	const std::string third = (folder / "palette-show-0003.gif").string();
+	EXPECT_FALSE(said_a("the recording " + third + " ends at ")) << testing::PrintToString(said);
+	EXPECT_TRUE(said_a("recorded " + third + ": 9 frames,")) << testing::PrintToString(said);
 	std::filesystem::remove_all(folder);
 }
 

@@ -161,11 +161,14 @@ void Recordings::frame(const machine::Frame& frame)
 	}
 	reap();
 	const bool next = !seen_ || frame.number == last_number_ + 1;
+	// The run going on from the frame on screen hands that frame over again, the same
+	// picture: the recording goes on, and keeps it once.
+	const bool again = seen_ && frame.number == last_number_;
 	const machine::Ticks before = last_time_;
 	seen_ = true;
 	last_number_ = frame.number;
 	last_time_ = frame.time;
-	if (!recording_) {
+	if (!recording_ || again) {
 		return;
 	}
 	if (!next) {

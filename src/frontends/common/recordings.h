@@ -44,7 +44,8 @@ public:
 	// Every frame shown: to the recording going on. A live recording past --record-to stops,
 	// and recordings written meanwhile are reported. A recording holds frames in their order:
 	// when the run goes to another frame than the next (back, or on past frames not shown),
-	// the recording going on stops where it was, and says so.
+	// the recording going on stops where it was, and says so. The frame on screen handed over
+	// again (the run goes on from it) is no other frame.
 	void frame(const machine::Frame& frame);
 
 	bool recording() const { return recording_.has_value(); }
