@@ -267,4 +267,42 @@ at=${shot##* }
 [ -s "$work/headless.png" ] || fail "the headless run wrote no screenshot at $at s"
 cmp "${shot% *}" "$work/headless.png" >&2 || fail "the screenshot three frames back is not the headless one at $at s"
 
+# Steps pressed in a burst while recording, then a recording started on a past frame and
+# gone on with: every frame reaches the recordings and the palettogram once and in order, so
+# neither recording is cut short and the palettogram is the one the headless run of the
+# saved keys writes.
+mkdir "$work/burst"
+run_show --keys Enter@1 --screenshot-dir "$work/burst" --palettogram "$work/live.png" --save-keys "$work/keys"
+wait_for 60 pane_has_colour || fail "no graphics after the scripted Enter"
+tm send-keys -t e2e F2
+wait_for 20 status_has "^paused  frame [0-9]+ " || fail "no pause: '$(status_line)'"
+frame=$(status_line | sed -E 's/^paused  frame ([0-9]+) .*/\1/')
+tm send-keys -t e2e S-F4
+wait_for 20 status_has "^paused  recording  frame $frame " || fail "no recording while paused: '$(status_line)'"
+tm send-keys -t e2e Right Right Right
+wait_for 60 status_has "^paused  recording  frame $((frame + 3)) " || fail "three frames on from $frame: '$(status_line)'"
+tm send-keys -t e2e S-F4
+wait_for 60 test -s "$work/burst/palette-show-0001.gif" || fail "Shift+F4 again wrote no recording"
+tm send-keys -t e2e Left Left
+wait_for 60 status_has "^paused  frame $((frame + 1))  [0-9.]+ s  \(past\)" || fail "two frames back: '$(status_line)'"
+tm send-keys -t e2e S-F4
+wait_for 20 status_has "^paused  recording  frame $((frame + 1)) " || fail "no recording on a past frame: '$(status_line)'"
+tm send-keys -t e2e F2
+wait_for 20 status_has "^recording  " || fail "the recording did not go on with the run: '$(status_line)'"
+sleep 1
+tm send-keys -t e2e S-F4
+wait_for 60 test -s "$work/burst/palette-show-0002.gif" || fail "no second recording"
+tm send-keys -t e2e Space
+sleep 1
+tm send-keys -t e2e Space
+wait_for 60 pane_shows "Happy coding......" || fail "no closing text"
+tm send-keys -t e2e x
+ended_with 120
+! grep -q "where the run went to another frame" "$work/stderr" || fail "a recording was cut short: $(cat "$work/stderr")"
+grep -q "^palette-show: recorded .*/palette-show-0001.gif: 3 frames, " "$work/stderr" ||
+	fail "the recording over three steps does not hold their three frames: $(cat "$work/stderr")"
+"$exe" --headless --keys "$(tr '\n' ' ' <"$work/keys")" --palettogram "$work/headless.png" >/dev/null 2>&1 || true
+[ -s "$work/headless.png" ] || fail "the headless run of the saved keys '$(cat "$work/keys")' wrote no palettogram"
+cmp "$work/live.png" "$work/headless.png" >&2 || fail "the palettogram is not the headless run's of the saved keys"
+
 echo "terminal keys e2e: passed"

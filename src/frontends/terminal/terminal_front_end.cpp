@@ -83,15 +83,24 @@ void TerminalFrontEnd::frame(machine::Machine& machine, const machine::Frame& fr
 	}
 	const bool on_time = pacer_.wait_until(frame.time);
 	shown_frame_ = frame.number;
+	// A frame that comes while paused is a step's target: it is the session's (the one on
+	// screen, for a screenshot) before the keys that waited for it are read, and a step they
+	// take from it passes over no frame of the recording, the palettogram or the screenshots.
+	const bool paused = host_.paused();
+	if (paused) {
+		host_.frame(machine, frame);
+	}
 	read_keys(machine);
 	if (!handle_signals(machine)) {
 		return;
+	}
+	if (!paused) {
+		host_.frame(machine, frame);
 	}
 	if (std::exchange(leaving_, false)) {
 		pacer_.restart();
 		return;
 	}
-	host_.frame(machine, frame);
 	if (host_.paused()) {
 		stay_paused(machine, frame);
 		return;
