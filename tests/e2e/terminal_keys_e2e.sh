@@ -136,6 +136,24 @@ pane_size_is() { [ "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}
 wait_for 30 pane_size_is "${width}x${height}" || fail "the pane is not ${width}x${height}"
 wait_for 30 pane_shows '$' || fail "no shell prompt"
 
+# A paused screen is still, but the terminal may still be taking in the last frame's bytes
+# when the status line already says where the run is: each picture is taken once two
+# captures in a row agree.
+settled() {
+	local out=$2 i
+	"$1" >"$out.before"
+	for i in $(seq 1 40); do
+		sleep 0.25
+		"$1" >"$out"
+		if cmp -s "$out" "$out.before"; then
+			rm -f "$out.before"
+			return 0
+		fi
+		mv "$out" "$out.before"
+	done
+	mv "$out.before" "$out"
+}
+
 # A run paused in the fade-in, looked at, and let go with a key meant for the PC. In frame
 # timing every register shows one colour in a frame: the one the trace gives it at the frame.
 run_show --dac-timing frame --trace "$work/trace" --save-keys "$work/keys"
@@ -156,7 +174,7 @@ tm send-keys -t e2e F12
 wait_for 20 status_has "^paused  frame [0-9]+  [0-9.]+ s  13h  written 256$" ||
 	fail "no summary beside 'paused' after F12: '$(status_line)'"
 frame=$(status_line | sed -E 's/^paused  frame ([0-9]+) .*/\1/')
-pane_cells >"$work/cells"
+settled pane_cells "$work/cells"
 # The grid beside the 64 x 24 picture (which is centred in the 66 columns left to it, from
 # row 8): its labels at row 8, columns 66 to 98.
 labels=$(awk -F '\t' '$1 == 8 && $2 >= 66 && $2 <= 97 { printf "%s", $3 }' "$work/cells")
@@ -238,17 +256,17 @@ picture() {
 			else print $1, $2, $4, $5, $3
 		}'
 }
-picture >"$work/live"
+settled picture "$work/live"
 tm send-keys -t e2e Left Left Left
 wait_for 60 status_has "^paused  frame $((frame - 3))  [0-9.]+ s  \(past\)  13h" ||
 	fail "three frames back from $frame: '$(status_line)'"
-picture >"$work/back"
+settled picture "$work/back"
 ! cmp -s "$work/live" "$work/back" || fail "three frames back shows the same picture in the fade-in"
 tm send-keys -t e2e F4
 wait_for 20 status_has "  screenshot " || fail "no word of the screenshot: '$(status_line)'"
 tm send-keys -t e2e Right Right Right
 wait_for 60 status_has "^paused  frame $frame  [0-9.]+ s  13h" || fail "three frames forward again: '$(status_line)'"
-picture >"$work/again"
+settled picture "$work/again"
 cmp -s "$work/live" "$work/again" || fail "frame $frame reached again is not the picture shown live"
 tm send-keys -t e2e S-Left
 # A second is 70.086 frames: the frame on screen a second earlier is 70 or 71 frames back.
