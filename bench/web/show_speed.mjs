@@ -56,8 +56,12 @@ function run(module, unwind) {
 			phase: () => {},
 			ended: (status) => resolve({status, frames, emulatedMs: clock}),
 		};
-		module.ccall('web_run', null, ['number', 'string', 'string', 'string', 'string', 'number'],
-			[1, Script, '', '', '', -1], {async: unwind});
+		// The key script as bytes and their number; the other texts empty.
+		const size = module.lengthBytesUTF8(Script);
+		const at = module._malloc(size + 1);
+		module.stringToUTF8(Script, at, size + 1);
+		module.ccall('web_run', null, Array(10).fill('number'), [1, at, size, 0, 0, 0, 0, 0, 0, -1], {async: unwind});
+		module._free(at);
 	});
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "frontends/common/inspector.h"
 #include "frontends/web/page_front_end.h"
@@ -115,8 +116,15 @@ std::array<std::uint8_t, 256 * 7 + 5> inspection_bytes{};
 std::array<std::int32_t, 16> pointed_numbers{};
 std::vector<std::uint8_t> pixel_marks;
 
+// A text of the address as the page hands it over: its UTF-8 bytes and their number, so that
+// a NUL in it (%00) is a byte like any other and not its end.
+std::string_view text_of(const char* bytes, int length)
+{
+	return length > 0 ? std::string_view(bytes, static_cast<std::size_t>(length)) : std::string_view();
+}
+
 std::variant<Options, std::string> options_of(
-	int has_keys, const char* keys, const char* pauses, const char* dac_timing, const char* io_us)
+	int has_keys, std::string_view keys, std::string_view pauses, std::string_view dac_timing, std::string_view io_us)
 {
 	auto parsed = parse_options(has_keys != 0, keys, pauses);
 	if (auto* options = std::get_if<Options>(&parsed)) {
@@ -141,12 +149,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_replay_key(int word, int ctrl_break, do
 }
 
 // Runs the show once; the page hears of the end through page_ended. has_keys: the address
-// carried a key script (keys), which makes the run a scripted one. go_to: a frame to run to as
-// fast as it goes and pause at, or -1.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_run(
-	int has_keys, const char* keys, const char* pauses, const char* dac_timing, const char* io_us, double go_to)
+// carried a key script (keys), which makes the run a scripted one. The address's texts come
+// as bytes and lengths; they are read before the program first sleeps, so the page may free
+// them once the call returns. go_to: a frame to run to as fast as it goes and pause at, or -1.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_run(int has_keys, const char* keys, int keys_length, const char* pauses,
+	int pauses_length, const char* dac_timing, int dac_timing_length, const char* io_us, int io_us_length,
+	double go_to)
 {
-	auto parsed = web::options_of(has_keys, keys, pauses, dac_timing, io_us);
+	auto parsed = web::options_of(has_keys, web::text_of(keys, keys_length), web::text_of(pauses, pauses_length),
+		web::text_of(dac_timing, dac_timing_length), web::text_of(io_us, io_us_length));
 	if (const auto* error = std::get_if<std::string>(&parsed)) {
 		page_ended(-1, "bad-address", error->c_str());
 		return;
@@ -235,10 +246,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_pixels_of(int index)
 // The palettogram of the run from power-on to frame until (the keys of the address and those
 // given by web_replay_key), through page_palettogram. For an instance of its own: the run
 // starts from the program as loaded.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_palettogram(
-	int has_keys, const char* keys, const char* dac_timing, const char* io_us, double until)
+extern "C" EMSCRIPTEN_KEEPALIVE void web_palettogram(int has_keys, const char* keys, int keys_length,
+	const char* dac_timing, int dac_timing_length, const char* io_us, int io_us_length, double until)
 {
-	auto parsed = web::options_of(has_keys, keys, "", dac_timing, io_us);
+	auto parsed = web::options_of(has_keys, web::text_of(keys, keys_length), {},
+		web::text_of(dac_timing, dac_timing_length), web::text_of(io_us, io_us_length));
 	if (const auto* error = std::get_if<std::string>(&parsed)) {
 		page_ended(-1, "bad-address", error->c_str());
 		return;

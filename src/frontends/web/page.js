@@ -18,11 +18,29 @@
 
 (function () {
 	const params = new URLSearchParams(location.search);
+	// What the page takes from its address; each at most once.
+	const Parameters = ['keys', 'pause', 'inspect', 'dac-timing', 'io-us'];
+	// The longest key script the address may carry: thousands of keys, far more than a run
+	// needs, and a bound on what a crafted address makes the page parse and hold.
+	const MaxScriptLength = 65536;
 	const scripted = params.has('keys');
 	const script = params.get('keys') || '';
 	const pauses = params.get('pause') || '';
 	const dacTiming = params.get('dac-timing') || '';
 	const ioUs = params.get('io-us') || '';
+
+	// What is wrong with the address, or ''.
+	function addressError() {
+		for (const name of Parameters) {
+			if (params.getAll(name).length > 1) {
+				return name + ' is given more than once: give it once';
+			}
+		}
+		if (script.length > MaxScriptLength) {
+			return 'the key script is ' + script.length + ' characters long: the page takes at most ' + MaxScriptLength;
+		}
+		return '';
+	}
 
 	// Emulated time, as the machine counts it.
 	const TicksPerSecond = 125874456;
@@ -77,7 +95,10 @@
 		inspecting: params.has('inspect'),
 		furthest: 0,
 		phases: [0],
-		keys: [],
+		// The keys typed, in the order of their emulated times.
+		get keys() {
+			return keysInOrder();
+		},
 		screenshots: 0,
 		resume: function () {
 			goOn();
@@ -93,6 +114,16 @@
 	let liveKeys = [];
 	// The key script's keys, for the timeline.
 	let scriptKeys = [];
+	// Both, in the order of their emulated times; made again when asked for after a change.
+	let orderedKeys = null;
+	function keysInOrder() {
+		if (orderedKeys === null) {
+			orderedKeys = scriptKeys.concat(liveKeys).sort(function (a, b) {
+				return a.at - b.at;
+			});
+		}
+		return orderedKeys;
+	}
 
 	// The program's sleeps: until an animation frame at or after a time, or until input.
 	let sleeper = null;
@@ -223,9 +254,7 @@
 				} else {
 					liveKeys.push({word: word, ctrlBreak: ctrlBreak, at: at});
 				}
-				show.keys = scriptKeys.concat(liveKeys).sort(function (a, b) {
-					return a.at - b.at;
-				});
+				orderedKeys = null;
 			},
 			phase: function (frameNumber) {
 				if (current() && show.phases.indexOf(frameNumber) < 0) {
@@ -661,8 +690,11 @@
 			for (const key of keys) {
 				module._web_replay_key(key.word, key.ctrlBreak ? 1 : 0, key.at);
 			}
-			module.ccall('web_palettogram', null, ['number', 'string', 'string', 'string', 'number'],
-				[scripted ? 1 : 0, script, dacTiming, ioUs, until]);
+			withTexts(module, [script, dacTiming, ioUs], function (texts) {
+				module.ccall('web_palettogram', null, ['number'].concat(texts.map(function () {
+					return 'number';
+				}), ['number']), [scripted ? 1 : 0].concat(texts, [until]));
+			});
 		};
 		createPaletteShow(module);
 	}
@@ -896,7 +928,7 @@
 			return n / frames * width;
 		};
 		const drawnFrom = [width, height, Math.round(xOf(Math.max(0, show.frame))), Math.round(frames),
-			show.phases.length, show.keys.length, Math.round(xOf(show.furthest))].join();
+			show.phases.length, scriptKeys.length + liveKeys.length, Math.round(xOf(show.furthest))].join();
 		if (drawnFrom === timelineDrawn) {
 			return;
 		}
@@ -911,9 +943,12 @@
 			timelineContext.fillStyle = '#9bb8e8';
 			timelineContext.fillRect(xOf(phases[i]), height * 0.2, 1, height * 0.6);
 		}
-		for (const key of show.keys) {
-			const scriptKey = scriptKeys.indexOf(key) >= 0;
-			timelineContext.fillStyle = scriptKey ? '#e8c547' : '#fff';
+		timelineContext.fillStyle = '#e8c547';
+		for (const key of scriptKeys) {
+			timelineContext.fillRect(xOf(frameAt(key.at)) - 1, 0, 2, height * 0.3);
+		}
+		timelineContext.fillStyle = '#fff';
+		for (const key of liveKeys) {
 			timelineContext.fillRect(xOf(frameAt(key.at)) - 1, 0, 2, height * 0.3);
 		}
 		timelineContext.fillStyle = '#f44';
@@ -979,11 +1014,36 @@
 		createPaletteShow(module);
 	}
 
+	// Calls call with the texts in the instance's memory, each as its UTF-8 bytes and their
+	// number (so that a NUL in one is a byte like any other and not its end), and frees them
+	// when it returns.
+	function withTexts(module, texts, call) {
+		const held = [];
+		try {
+			const args = [];
+			for (const text of texts) {
+				const size = module.lengthBytesUTF8(text);
+				const at = module._malloc(size + 1);
+				if (!at) {
+					throw new Error('no memory for ' + size + ' bytes of the address');
+				}
+				held.push(at);
+				module.stringToUTF8(text, at, size + 1);
+				args.push(at, size);
+			}
+			return call(args);
+		} finally {
+			for (const at of held) {
+				module._free(at);
+			}
+		}
+	}
+
 	function start(module, run) {
 		const keys = run.keys || [];
 		liveKeys = keys.slice();
 		scriptKeys = [];
-		show.keys = liveKeys.slice();
+		orderedKeys = null;
 		show.running = true;
 		show.ended = false;
 		show.status = null;
@@ -998,14 +1058,26 @@
 		}
 		// The call returns at the program's first sleep; the page hears of the end through ended.
 		new Promise(function (resolve) {
-			resolve(module.ccall('web_run', null, ['number', 'string', 'string', 'string', 'string', 'number'],
-				[scripted ? 1 : 0, script, pauses, dacTiming, ioUs, run.goTo === undefined ? -1 : run.goTo], {async: true}));
+			resolve(withTexts(module, [script, pauses, dacTiming, ioUs], function (texts) {
+				return module.ccall('web_run', null, ['number'].concat(texts.map(function () {
+					return 'number';
+				}), ['number']), [scripted ? 1 : 0].concat(texts, [run.goTo === undefined ? -1 : run.goTo]), {async: true});
+			}));
 		}).catch(function (error) {
 			module.page.ended(-1, 'failed', String(error));
 		});
 	}
 
 	window.addEventListener('load', function () {
+		const wrong = addressError();
+		if (wrong) {
+			// Said as the program says a wrong key script or value: nothing runs.
+			show.ended = true;
+			show.reason = 'bad-address';
+			show.message = wrong;
+			updateStatus();
+			return;
+		}
 		statusLine.textContent = 'Loading…';
 		setInspecting(show.inspecting);
 		fetch('palette-show.wasm').then(function (response) {

@@ -33,8 +33,9 @@ const types = {
 	'.wasm': 'application/wasm',
 };
 
+// Addresses as long as Chromium sends (2 MB), beyond node's usual 16 KB of headers.
 export function serve(root) {
-	const server = http.createServer((request, response) => {
+	const server = http.createServer({maxHeaderSize: 4 * 1024 * 1024}, (request, response) => {
 		const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
 		const file = path.join(root, name === '/' ? 'index.html' : path.normalize(name));
 		if (!file.startsWith(root)) {

@@ -687,6 +687,44 @@ async function inspectorAndPalettogram(browser, url, dir) {
 	await page.close();
 }
 
+// Addresses the page refuses, saying why, and runs nothing: a NUL is part of the text it
+// is in, a parameter given twice is not taken as one of its values, a key script has a
+// bound; one at the bound runs.
+async function addresses(browser, url) {
+	const page = await browser.newPage();
+	const errors = [];
+	page.on('pageerror', (error) => errors.push(String(error)));
+	const keyScript = (length) => {
+		const items = [];
+		let total = -1;
+		for (let i = 0; total + 6 <= length; ++i) {
+			items.push(`x@${(i % 900) + 100}`);
+			total += 6;
+		}
+		return items.join(',') + ','.repeat(length - total);
+	};
+	const longest = keyScript(65536);
+	for (const [query, said] of [
+		['keys=Enter@1%00x@2', 'bad key script item \'Enter@1\\x00x@2\': unknown key \'Enter@1\\x00x\''],
+		['dac-timing=frame%00beam', 'dac-timing takes beam or frame, not \'frame\\x00beam\''],
+		['io-us=2%00', 'io-us takes a time from 0.008 to 1000000 microseconds, not \'2\\x00\''],
+		['keys=Enter@1&keys=x@2', 'keys is given more than once: give it once'],
+		['inspect&keys=x@1&inspect', 'inspect is given more than once: give it once'],
+		['pause=1&pause=1', 'pause is given more than once: give it once'],
+		[`keys=${longest},`, 'the key script is 65537 characters long: the page takes at most 65536']]) {
+		await page.goto(`${url}?${query}`);
+		await waitFor(page, `'${said.slice(0, 60)}' said`, (text) => window.paletteShow.ended
+			&& document.getElementById('status').textContent === text, `The address is wrong: ${said}`);
+		check(await page.evaluate(() => window.paletteShow.frame) === -1, `nothing ran for ${query.slice(0, 60)}`);
+	}
+	await page.goto(`${url}?keys=${longest}`);
+	await waitFor(page, 'the longest key script running', () => window.paletteShow.frame > 0);
+	const typed = await page.evaluate(() => window.paletteShow.keys.length);
+	check(typed === Math.floor(65537 / 6), `the longest key script's ${Math.floor(65537 / 6)} keys: ${typed}`);
+	check(errors.length === 0, `no script errors: ${errors.join('; ')}`);
+	await page.close();
+}
+
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'palette-show-web-'));
 const server = await serve(path.resolve(pageDir));
 const url = `http://127.0.0.1:${server.address().port}/`;
@@ -705,7 +743,8 @@ try {
 		['Ctrl-C', () => breakInGraphics(browser, url)],
 		['the same frames as the native run', () => sameFramesAsNative(browser, url, dir)],
 		['touch, the status line, screenshots and stepping back', () => touchScreenshotsAndSteppingBack(browser, url, dir)],
-		['the inspector and the palettogram', () => inspectorAndPalettogram(browser, url, dir)]]) {
+		['the inspector and the palettogram', () => inspectorAndPalettogram(browser, url, dir)],
+		['addresses refused', () => addresses(browser, url)]]) {
 		try {
 			await test();
 			console.log(`web_e2e: ok: ${name}`);
