@@ -58,11 +58,12 @@ ended_with() {
 	[ "$(cat "$work/status")" = "$1" ] || fail "exit status $(cat "$work/status"), not $1"
 }
 
-# The pane's cells, one a line: row, column, glyph, foreground and background separated by
-# tabs, the colours as "r,g,b" or "-" for the terminal's own. The bytes are read in the C locale; a cell starts at
-# every byte that is not a UTF-8 continuation byte.
-pane_cells() {
-	tm capture-pane -p -e -t e2e | LC_ALL=C awk -v OFS='\t' '
+# The cells of a capture with its colours (capture-pane -e) on standard input, one a line:
+# row, column, glyph, foreground and background separated by tabs, the colours as "r,g,b" or
+# "-" for the terminal's own. The bytes are read in the C locale; a cell starts at every byte
+# that is not a UTF-8 continuation byte.
+cells_of() {
+	LC_ALL=C awk -v OFS='\t' '
 		function set(params,    n, p, i) {
 			n = split(params, p, ";")
 			if (n == 0) { fg = "-"; bg = "-"; return }
@@ -98,6 +99,32 @@ pane_cells() {
 			if (column >= 0) print row, column, glyph, cell_fg, cell_bg
 		}'
 }
+pane_cells() {
+	tm capture-pane -p -e -t e2e | cells_of
+}
+
+# What the cells (cells_of) down to row $1 look like: "row column top bottom", the colours
+# of the cell's top and bottom half, for a cell of the picture however it was drawn; text
+# with its glyph, "row column foreground background glyph". The terminal draws each cell
+# the cheapest way given the colours already in effect, so the same look comes as an upper
+# half block or a lower one with the colours swapped, as a space or a full block, depending
+# on what was drawn before it.
+looks() {
+	LC_ALL=C awk -F '\t' -v last="$1" '
+		$1 <= last {
+			if ($3 == " ") print $1, $2, $5, $5
+			else if ($3 == "\342\226\210") print $1, $2, $4, $4
+			else if ($3 == "\342\226\200") print $1, $2, $4, $5
+			else if ($3 == "\342\226\204") print $1, $2, $5, $4
+			else print $1, $2, $4, $5, $3
+		}'
+}
+# Each drawing of a look is that look: an upper half block and its mirror, a space and a full
+# block, then a text glyph, which keeps both its colours.
+drawn=$(printf '\033[38;2;1;2;3m\033[48;2;4;5;6m\342\226\200\033[38;2;4;5;6m\033[48;2;1;2;3m\342\226\204'\
+'\033[48;2;7;8;9m \033[38;2;7;8;9m\342\226\210\033[38;2;9;9;9mA\n' | cells_of | looks 0)
+[ "$drawn" = "$(printf '%s\n' "0 0 1,2,3 4,5,6" "0 1 1,2,3 4,5,6" "0 2 7,8,9 7,8,9" "0 3 7,8,9 7,8,9" "0 4 9,9,9 7,8,9 A")" ] ||
+	fail "the drawings of one look are told apart: $drawn"
 
 # The DAC registers at frame $1 as the trace $2 has them, "index r,g,b" in eight-bit levels.
 trace_registers() {
@@ -136,24 +163,6 @@ pane_size_is() { [ "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}
 wait_for 30 pane_size_is "${width}x${height}" || fail "the pane is not ${width}x${height}"
 wait_for 30 pane_shows '$' || fail "no shell prompt"
 
-# A paused screen is still, but the terminal may still be taking in the last frame's bytes
-# when the status line already says where the run is: each picture is taken once two
-# captures in a row agree.
-settled() {
-	local out=$2 i
-	"$1" >"$out.before"
-	for i in $(seq 1 40); do
-		sleep 0.25
-		"$1" >"$out"
-		if cmp -s "$out" "$out.before"; then
-			rm -f "$out.before"
-			return 0
-		fi
-		mv "$out" "$out.before"
-	done
-	mv "$out.before" "$out"
-}
-
 # A run paused in the fade-in, looked at, and let go with a key meant for the PC. In frame
 # timing every register shows one colour in a frame: the one the trace gives it at the frame.
 run_show --dac-timing frame --trace "$work/trace" --save-keys "$work/keys"
@@ -174,7 +183,7 @@ tm send-keys -t e2e F12
 wait_for 20 status_has "^paused  frame [0-9]+  [0-9.]+ s  13h  written 256$" ||
 	fail "no summary beside 'paused' after F12: '$(status_line)'"
 frame=$(status_line | sed -E 's/^paused  frame ([0-9]+) .*/\1/')
-settled pane_cells "$work/cells"
+pane_cells >"$work/cells"
 # The grid beside the 64 x 24 picture (which is centred in the 66 columns left to it, from
 # row 8): its labels at row 8, columns 66 to 98.
 labels=$(awk -F '\t' '$1 == 8 && $2 >= 66 && $2 <= 97 { printf "%s", $3 }' "$work/cells")
@@ -245,42 +254,24 @@ wait_for 60 test -s "$work/shots/palette-show-0001.gif" || fail "Shift+F4 again 
 tm send-keys -t e2e F2
 wait_for 20 status_has "^paused  frame [0-9]+  [0-9.]+ s  13h" || fail "no pause: '$(status_line)'"
 frame=$(status_line | sed -E 's/^paused  frame ([0-9]+) .*/\1/')
-# What the rows above the status line look like: each cell's top and bottom colour, however
-# it was drawn (a half block or its mirror with the colours swapped, a space or a full block).
+# What the rows above the status line look like, taken once the status line says where the
+# run is: the status line is the last row of each frame the terminal is sent, so the frame
+# above it is all in by then.
 picture() {
-	pane_cells | LC_ALL=C awk -F '\t' -v last=$((height - 2)) '
-		$1 <= last {
-			if ($3 == " ") print $1, $2, $5, $5
-			else if ($3 == "\342\226\210") print $1, $2, $4, $4
-			else if ($3 == "\342\226\204") print $1, $2, $5, $4
-			else print $1, $2, $4, $5, $3
-		}'
+	pane_cells | looks $((height - 2))
 }
-settled picture "$work/live"
+picture >"$work/live"
 tm send-keys -t e2e Left Left Left
 wait_for 60 status_has "^paused  frame $((frame - 3))  [0-9.]+ s  \(past\)  13h" ||
 	fail "three frames back from $frame: '$(status_line)'"
-settled picture "$work/back"
+picture >"$work/back"
 ! cmp -s "$work/live" "$work/back" || fail "three frames back shows the same picture in the fade-in"
 tm send-keys -t e2e F4
 wait_for 20 status_has "  screenshot " || fail "no word of the screenshot: '$(status_line)'"
 tm send-keys -t e2e Right Right Right
 wait_for 60 status_has "^paused  frame $frame  [0-9.]+ s  13h" || fail "three frames forward again: '$(status_line)'"
-settled picture "$work/again"
-# Under heavy load the picture reached again has been seen to differ, now and then, from the
-# live one (not yet explained); it is said, and the way back and forward is gone once more,
-# which must then give the live picture.
-if ! cmp -s "$work/live" "$work/again"; then
-	echo "terminal keys e2e: frame $frame reached again differs from the live picture; once more" >&2
-	diff "$work/live" "$work/again" | head -20 >&2 || true
-	tm send-keys -t e2e Left Left Left
-	wait_for 60 status_has "^paused  frame $((frame - 3))  [0-9.]+ s  \(past\)  13h" ||
-		fail "three frames back from $frame again: '$(status_line)'"
-	tm send-keys -t e2e Right Right Right
-	wait_for 60 status_has "^paused  frame $frame  [0-9.]+ s  13h" || fail "three frames forward once more: '$(status_line)'"
-	settled picture "$work/again"
-	cmp -s "$work/live" "$work/again" || fail "frame $frame reached again is not the picture shown live"
-fi
+picture >"$work/again"
+cmp -s "$work/live" "$work/again" || fail "frame $frame reached again is not the picture shown live: $(diff "$work/live" "$work/again" | head -20)"
 tm send-keys -t e2e S-Left
 # A second is 70.086 frames: the frame on screen a second earlier is 70 or 71 frames back.
 wait_for 60 status_has "^paused  frame ($((frame - 70))|$((frame - 71)))  [0-9.]+ s  \(past\)" ||
