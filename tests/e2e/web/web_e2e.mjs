@@ -54,7 +54,8 @@ function frameShownAt(t) {
 }
 
 // A PNG as --screenshot writes them (8-bit indexed, or 8-bit RGB for a frame of more than
-// 256 colours; not interlaced) as RGBA bytes.
+// 256 colours; not interlaced) as RGBA bytes; an indexed one also as its palette and a
+// register index a pixel (null for RGB).
 function decodePng(bytes) {
 	let offset = 8;
 	let width = 0;
@@ -117,7 +118,7 @@ function decodePng(bytes) {
 		colour.copy(rgba, i * 4);
 		rgba[i * 4 + 3] = 255;
 	}
-	return {width, height, rgba};
+	return {width, height, rgba, palette: channels === 1 ? palette : null, indices: channels === 1 ? samples : null};
 }
 
 // Ticks as seconds to the nanosecond, which --keys and --screenshot read back to the tick.
@@ -556,36 +557,6 @@ async function screenPoint(page, x, y, width, height) {
 	return {x: rect.left + (x + 0.5) / width * rect.width, y: rect.top + (y + 0.5) / height * rect.height};
 }
 
-// The indices and palette of an 8-bit indexed PNG.
-function pngIndices(bytes) {
-	let offset = 8;
-	let width = 0;
-	let palette = null;
-	const data = [];
-	while (offset < bytes.length) {
-		const length = bytes.readUInt32BE(offset);
-		const type = bytes.toString('latin1', offset + 4, offset + 8);
-		const body = bytes.subarray(offset + 8, offset + 8 + length);
-		if (type === 'IHDR') {
-			width = body.readUInt32BE(0);
-			check(body[9] === 3, 'an indexed PNG');
-		} else if (type === 'PLTE') {
-			palette = body;
-		} else if (type === 'IDAT') {
-			data.push(body);
-		}
-		offset += 12 + length;
-	}
-	const raw = zlib.inflateSync(Buffer.concat(data));
-	const rows = raw.length / (width + 1);
-	const indices = Buffer.alloc(width * rows);
-	for (let y = 0; y < rows; ++y) {
-		check(raw[y * (width + 1)] === 0, 'unfiltered rows, as libpng writes indexed pictures');
-		raw.copy(indices, y * width, y * (width + 1) + 1, (y + 1) * (width + 1));
-	}
-	return {width, indices, palette};
-}
-
 async function inspectorAndPalettogram(browser, url, dir) {
 	const script = 'Enter@1 Space@4 Space@7 x@12';
 	const page = await browser.newPage({viewport: {width: 1280, height: 1000}, acceptDownloads: true});
@@ -594,8 +565,9 @@ async function inspectorAndPalettogram(browser, url, dir) {
 	check(await page.evaluate(() => !document.getElementById('inspector').hidden), 'the address starts the inspector');
 	const [graphicsPng, textPng] = nativeScreenshots(dir, 'inspect', script, ['5.6', '11.8'], ['--dac-timing', 'frame']);
 	const live = await readFrame(page);
-	samePixels(live, decodePng(graphicsPng), 'the frame at 5.6 s with dac-timing=frame');
-	const graphics = pngIndices(graphicsPng);
+	const graphics = decodePng(graphicsPng);
+	samePixels(live, graphics, 'the frame at 5.6 s with dac-timing=frame');
+	check(graphics.indices, 'an indexed PNG of the frame at 5.6 s');
 
 	// The grid: register i in row i / 16, column i % 16, in its colour (the PNG's palette).
 	const cell = 20;
@@ -651,7 +623,8 @@ async function inspectorAndPalettogram(browser, url, dir) {
 	// Text mode: the cell pointed at, its character and attribute.
 	await page.evaluate(() => window.paletteShow.resume());
 	await waitFor(page, 'the pause at 11.8 s', () => window.paletteShow.paused && !window.paletteShow.graphics);
-	const text = pngIndices(textPng);
+	const text = decodePng(textPng);
+	check(text.indices, 'an indexed PNG of the text screen at 11.8 s');
 	const at = await screenPoint(page, 4, 7, 720, 400);
 	await page.mouse.move(at.x, at.y);
 	await waitFor(page, 'the text cell named', (index) => {
