@@ -13,12 +13,14 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/dac.h"
@@ -26,6 +28,7 @@
 #include "frontends/headless/headless.h"
 #include "frontends/common/key_script.h"
 #include "frontends/record/recorder.h"
+#include "frontends/window/inspector_view.h"
 #include "frontends/window/scaler.h"
 #include "machine/machine.h"
 #include "palette/fades.h"
@@ -325,6 +328,47 @@ void BM_MemcpyScaledOutput(benchmark::State& state)
 	}
 }
 BENCHMARK(BM_MemcpyScaledOutput)->Args({960, 720})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
+
+// The window's inspector at every frame of a fade-in, its own share of the window's work: all
+// 256 registers written and recoloured, the mouse on a pixel whose colour line changes, the
+// position line new; the panel drawn where it changed onto a surface as wide as the window
+// with the panel (960 + 304 pixels). At 70 frames a second, each microsecond here is 0.007%
+// of a core.
+void BM_InspectorPanelFrame(benchmark::State& state)
+{
+	const std::vector<std::uint8_t> indices = frame_indices();
+	window::InspectorView view(true);
+	constexpr int SurfacePitch = 960 + window::PanelWidth;
+	// A window's surface is shared memory of small pages, which a buffer of this size on the
+	// heap would not be: its pages are mapped as such.
+	const auto bytes = static_cast<std::size_t>(SurfacePitch * window::PanelHeight) * sizeof(std::uint32_t);
+	void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (mapped == MAP_FAILED) {
+		state.SkipWithError("no memory");
+		return;
+	}
+	madvise(mapped, bytes, MADV_NOHUGEPAGE);
+	auto* surface = static_cast<std::uint32_t*>(mapped);
+	const window::Canvas canvas{surface + 960, SurfacePitch};
+	machine::Frame frame;
+	frame.mode = machine::VideoMode::Graphics;
+	frame.pixels = indices.data();
+	view.point_at_picture(160, 100);
+	bool whole = true;
+	for (auto _ : state) {
+		for (int i = 0; i < 256; ++i) {
+			view.watch().dac_write(0, {static_cast<std::uint8_t>(i), {}});
+		}
+		view.watch().frame(0, frame.number);
+		frame.colours = frame_colours(static_cast<int>(frame.number & 63));
+		view.frame(frame, "frame " + std::to_string(frame.number) + "  " + std::to_string(frame.number / 70) + " s");
+		view.paint(canvas, std::exchange(whole, false));
+		benchmark::DoNotOptimize(surface);
+		++frame.number;
+	}
+	munmap(mapped, bytes);
+}
+BENCHMARK(BM_InspectorPanelFrame)->Unit(benchmark::kMicrosecond);
 
 // What the recorder does with each frame while palette animation runs, on the front end's
 // thread when the encoder has its own: compares the indices with the last frame's and queues

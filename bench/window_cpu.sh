@@ -9,7 +9,9 @@
 #
 # Ours runs in beam timing (the default) and, at 960 x 720, in frame timing too, and with the
 # inspector shown (--inspect: the window grows by the panel, the picture keeps its 960 x 720)
-# with the mouse on the picture, whose pixel the panel follows frame by frame.
+# with the mouse on the picture, whose pixel the panel follows frame by frame; and, to tell
+# the panel's own cost from that of a wider window, without the inspector in a window made as
+# wide (1264 x 720: the same picture, bars beside it).
 #
 # Each program is measured in two phases of the show, the fade-in (Enter pressed; every frame
 # has new colours) and the blue cycling (Space pressed; palette uploads as fast as the program
@@ -98,7 +100,7 @@ measure() { # label, window name pattern, window size or "", keys (yes/no), comm
 	[ -n "$size" ] && xdotool windowsize "$wid" $size
 	local t0 t1
 	[ "$keys" = yes ] && xdotool key --window "$wid" Return
-	[ "$label" = ours-inspect-960x720 ] && xdotool mousemove --window "$wid" 480 300
+	case $label in ours-inspect-960x720 | ours-wide-960x720) xdotool mousemove --window "$wid" 480 300 ;; esac
 	sleep 2
 	t0=$(cpu_ticks "$running")
 	sleep "$measure_s"
@@ -123,6 +125,7 @@ for round in $(seq "$rounds"); do
 	measure ours-960x720 '^palette-show$' "" yes "$exe" --window
 	measure ours-frame-960x720 '^palette-show$' "" yes "$exe" --window --dac-timing frame
 	measure ours-inspect-960x720 '^palette-show$' "" yes "$exe" --window --inspect
+	measure ours-wide-960x720 '^palette-show$' "1264 720" yes "$exe" --window
 	measure dosbox-960x720 '^DOSBox' "" yes dosbox -conf "$work/surface.conf" -noconsole
 	measure floor-960x720 '^window_floor$' "" no "$floor" 960 720
 	measure ours-1280x960 '^palette-show$' "1280 960" yes "$exe" --window
@@ -151,7 +154,9 @@ awk -v rounds="$rounds" '
 			t9 = median(cpu["ours-frame-960x720 " ph])
 			printf "  %-8s 960x720:  ours in frame timing %5.2f   beam/frame timing %.2f\n", ph, t9, o9 / t9
 			i9 = median(cpu["ours-inspect-960x720 " ph])
+			w9 = median(cpu["ours-wide-960x720 " ph])
 			printf "  %-8s 960x720:  ours with the inspector %5.2f   the inspector costs %.2f%% of a core\n", ph, i9, i9 - o9
+			printf "  %-8s 960x720:  ours in a window as wide, no inspector %5.2f   the wider window %.2f, the panel %.2f\n", ph, w9, w9 - o9, i9 - w9
 			printf "  %-8s 1280x960: ours %5.2f  DOSBox(GL) %6.2f  floor %5.2f   ours/DOSBox(GL) %.2f  ours/DOSBox 960x720 %.2f  ours/floor %.2f\n", ph, o12, g12, f12, o12 / g12, o12 / d9, o12 / f12
 		}
 		print "Peak memory (MiB, median):"

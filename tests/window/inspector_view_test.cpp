@@ -60,4 +60,46 @@ TEST(InspectorView, PointingFollowsTheFramesAsTheyCome)
 	EXPECT_FALSE(view.marked_in_picture());
 }
 
+// Painted frame after frame onto the same pixels, only where they changed, the panel is at
+// every step the one drawn whole for that frame: nothing of its text or cells is left over.
+TEST(InspectorView, PaintedFrameAfterFrameIsThePanelDrawnWhole)
+{
+	window::InspectorView view(true);
+	std::vector<std::uint8_t> pixels(64000, 1);
+	pixels[5 * 320 + 7] = 42;
+	std::vector<std::uint32_t> panel(window::PanelWidth * window::PanelHeight);
+	std::vector<std::uint32_t> whole(panel.size());
+	const window::Rect cell = window::cell_of(3);
+	struct Step {
+		const char* what;
+		std::uint8_t level;
+		const char* position;
+		int point; // 0: the picture's pixel 7, 5; 1: register 3 in the grid; 2: away
+	};
+	const Step steps[] = {
+		{"first", 10, "frame 0  0.000 s", 0},
+		{"new colours", 20, "frame 1  0.014 s", 0},
+		{"a longer position", 30, "frame 12  0.171 s  paused", 0},
+		{"a shorter position", 30, "frame 2  0.028 s", 0},
+		{"a register pointed at", 40, "frame 3  0.043 s", 1},
+		{"pointing away", 50, "frame 4  0.057 s", 2},
+		{"back on the picture", 60, "frame 5  0.071 s", 0},
+	};
+	bool first = true;
+	for (const Step& step : steps) {
+		view.frame(frame_of(pixels, step.level), step.position);
+		if (step.point == 0) {
+			view.point_at_picture(7, 5);
+		} else if (step.point == 1) {
+			view.point_at_panel(cell.x + 3, cell.y + 3);
+		} else {
+			view.point_away();
+		}
+		view.paint({panel.data(), window::PanelWidth}, first);
+		first = false;
+		window::draw_panel(view.view(), whole.data());
+		EXPECT_TRUE(panel == whole) << step.what;
+	}
+}
+
 } // namespace
