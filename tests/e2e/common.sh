@@ -1,5 +1,32 @@
-# Shared by the end-to-end scripts: waiting on what the screen shows, and a display of their
-# own. The script that sources this defines fail() and keeps its files in $work.
+# Shared by the end-to-end scripts: a folder and a failure report of their own, waiting on
+# what the screen shows, and a display of their own. A script that does not start with
+# begin_test defines fail() itself and keeps its files in $work.
+
+# Starts the test: its files in a new folder, $work, removed when the script ends, when the
+# program in $app and the display in $xvfb are ended too if they still run; and fail(), which
+# ends the script with status 1 saying, after the test's name, what went wrong, how the
+# program ended, what it wrote to $work/stderr, and how the display is. A script with more to
+# end defines cleanup() again, calling end_test; one with more to say defines fail() again.
+begin_test() { # the test's name, as its messages start
+	test_name=$1
+	work=$(mktemp -d)
+	app=""
+	xvfb=""
+	cleanup() { end_test; }
+	trap cleanup EXIT
+	fail() {
+		echo "$test_name: $*" >&2
+		describe_app
+		[ -f "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
+		describe_xvfb
+		exit 1
+	}
+}
+end_test() {
+	[ -n "$app" ] && kill "$app" 2>/dev/null || true
+	[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+	rm -rf "$work"
+}
 
 # Ends a test that cannot run here with status 77 (CTest's skip) and why; with
 # PALETTE_SHOW_E2E_REQUIRED=1 (as CI sets it, having installed everything) a test that cannot

@@ -9,25 +9,8 @@
 set -euo pipefail
 
 exe=$1
-work=$(mktemp -d)
-app=""
-xvfb=""
-cleanup() {
-	[ -n "$app" ] && kill "$app" 2>/dev/null || true
-	[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-	rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-	echo "inspect e2e: $*" >&2
-	declare -F describe_app >/dev/null && describe_app
-	[ -f "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
-	declare -F describe_xvfb >/dev/null && describe_xvfb
-	exit 1
-}
-
 . "$(dirname "$0")/common.sh"
+begin_test "inspect e2e"
 require_tools xdotool:xdotool import:imagemagick xwininfo:x11-utils
 start_xvfb
 

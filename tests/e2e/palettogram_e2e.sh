@@ -6,24 +6,12 @@
 #   palettogram_e2e.sh PALETTE_SHOW_EXECUTABLE
 set -euo pipefail
 exe=$1
-work=$(mktemp -d)
-xvfb=""
-app=""
-cleanup() {
-	[ -n "$app" ] && kill "$app" 2>/dev/null || true
-	[ -S "$work/tmux" ] && tmux -S "$work/tmux" kill-server 2>/dev/null || true
-	[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-	rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-	echo "palettogram e2e: $*" >&2
-	declare -F describe_xvfb >/dev/null && describe_xvfb
-	exit 1
-}
-
 . "$(dirname "$0")/common.sh"
+begin_test "palettogram e2e"
+cleanup() {
+	[ -S "$work/tmux" ] && tmux -S "$work/tmux" kill-server 2>/dev/null || true
+	end_test
+}
 command -v tmux >/dev/null || skip "palettogram e2e" "tmux is not installed (apt-get install tmux)"
 require_tools xdotool:xdotool convert:imagemagick
 
