@@ -12,25 +12,17 @@ exe=$2
 here=$(dirname "$0")
 # shellcheck source=../dos/dosbox.sh
 . "$here/../dos/dosbox.sh"
-
-work=$(mktemp -d)
-dosbox_pid=""
-xvfb=""
-cleanup() {
-	[ -n "$dosbox_pid" ] && kill "$dosbox_pid" 2>/dev/null || true
-	[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-	rm -rf "$work"
-}
-trap cleanup EXIT
-
+. "$here/common.sh"
+# DOSBox is the program in $app.
+begin_test "dos e2e"
 fail() {
 	echo "dos e2e: $*" >&2
 	[ -f "$work/dosbox.log" ] && tail -n 5 "$work/dosbox.log" | sed 's/^/  dosbox: /' >&2
-	declare -F describe_xvfb >/dev/null && describe_xvfb
+	[ -n "$app" ] && describe_dosbox
+	describe_xvfb
 	exit 1
 }
 
-. "$(dirname "$0")/common.sh"
 command -v dosbox >/dev/null || skip "dos e2e" "dosbox is not installed (apt-get install dosbox)"
 require_tools xdotool:xdotool import:imagemagick xwininfo:x11-utils
 
@@ -58,7 +50,10 @@ cp "$com" "$work/c/PALETTE.COM"
 	status_lines BREAK1 B
 	printf 'PALETTE >BREAK2.OUT\r\n'
 	status_lines BREAK2 C
-	printf 'PAUSE\r\nEXIT\r\n'
+	# The last PAUSE holds the screen for a look at what the break left; it is marked before
+	# and after, so that a key it did not take and an EXIT that did not end DOSBox are told
+	# apart.
+	printf 'ECHO waiting>WAITING.TXT\r\nPAUSE\r\nECHO typed>TYPED.TXT\r\nEXIT\r\n'
 } >"$work/c/RUN.BAT"
 write_dosbox_config "$work/dosbox.conf" "$work/c" vgaonly
 
@@ -66,27 +61,59 @@ write_dosbox_config "$work/dosbox.conf" "$work/c" vgaonly
 start_xvfb
 
 HOME=$work SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
-dosbox_pid=$!
+app=$!
+started=${EPOCHREALTIME/./}
 
-window_id() { xdotool search --pid "$dosbox_pid" --name '^DOSBox' 2>/dev/null | head -n 1; }
+window_id() { xdotool search --pid "$app" --name '^DOSBox' 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_id)" ]; }
 dosbox_state() {
-	if kill -0 "$dosbox_pid" 2>/dev/null; then
+	if kill -0 "$app" 2>/dev/null; then
 		echo "DOSBox runs"
 	else
 		local status=0
-		wait "$dosbox_pid" || status=$?
+		wait "$app" || status=$?
 		echo "DOSBox ended with status $status"
 	fi
+}
+# Seconds since DOSBox started, to a tenth.
+elapsed() {
+	local tenths=$(((${EPOCHREALTIME/./} - started) / 100000))
+	echo "$((tenths / 10)).$((tenths % 10))"
+}
+# For a failure's report: whether DOSBox runs, what its window shows (the picture is kept for
+# a look), what the batch file has recorded, and the keys typed and when.
+describe_dosbox() {
+	echo "  $(dosbox_state), $(elapsed) s after it started" >&2
+	if capture_window "$(window_id)" "$work/last.png"; then
+		local kept
+		kept=$(mktemp --tmpdir --suffix=.png dos-e2e-window.XXXXXX)
+		cp "$work/last.png" "$kept"
+		echo "  its window: $(convert "$work/last.png" -format '%w x %h' info:), the brightest grey" \
+			"$(convert "$work/last.png" -colorspace Gray -format '%[fx:maxima]' info:), the largest" \
+			"saturation $(convert "$work/last.png" -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info:)" \
+			"(the picture: $kept)" >&2
+	else
+		echo "  no DOSBox window to look at" >&2
+	fi
+	local name recorded=""
+	for name in STATUS BREAK1 BREAK2 WAITING TYPED; do
+		recorded+=" $name $(recorded_status "$work/c" "$name"),"
+	done
+	echo "  the batch file recorded:${recorded%,}" >&2
+	echo "  keys typed, with the seconds after DOSBox started: ${keys_typed:-none}" >&2
 }
 wait_for 60 has_window || fail "no DOSBox window appeared ($(dosbox_state))"
 # Keys go to the window with the input focus, as a person's would (DOSBox ignores the events
 # xdotool sends to a window directly).
 xdotool windowfocus --sync "$(window_id)" || fail "could not focus the DOSBox window"
-press() { xdotool key "$1" || fail "could not press $1"; }
+keys_typed=""
+press() {
+	xdotool key "$1" || fail "could not press $1"
+	keys_typed+="${keys_typed:+, }$1 at $(elapsed)"
+}
 
-capture() { require_running "$dosbox_pid" DOSBox; capture_window "$(window_id)" "$work/shot.png"; }
-width_is() { require_running "$dosbox_pid" DOSBox; [ "$(window_width "$(window_id)")" = "$1" ]; }
+capture() { require_running "$app" DOSBox; capture_window "$(window_id)" "$work/shot.png"; }
+width_is() { require_running "$app" DOSBox; [ "$(window_width "$(window_id)")" = "$1" ]; }
 
 # Pixels of a band of rows that are not black.
 lit_pixels() { # first row, height
@@ -189,9 +216,15 @@ the_break_ended BREAK2.OUT BREAK2
 capture && graphics_shown || fail "the break in the fade-in left graphics mode"
 lit || fail "the picture went dark after the break in the fade-in"
 ! colourful || fail "the picture turned colourful: the break in the fade-in was taken late"
-press Return
 
-ended() { ! kill -0 "$dosbox_pid" 2>/dev/null; }
-wait_for 60 ended || fail "DOSBox did not exit"
-dosbox_pid=""
+# The key typed at the last PAUSE is the first the command interpreter reads after the break:
+# no Ctrl-C may be left over for it. Then the batch file's EXIT ends DOSBox.
+batch_reached() { [ "$(recorded_status "$work/c" "$1")" != none ]; }
+wait_for 60 batch_reached WAITING || fail "the batch file did not reach its last PAUSE"
+! batch_reached TYPED || fail "the last PAUSE ended before its key: a key was left over after the break"
+press Return
+wait_for 60 batch_reached TYPED || fail "the last PAUSE did not take the Return"
+ended() { ! kill -0 "$app" 2>/dev/null; }
+wait_for 60 ended || fail "DOSBox did not exit at the batch file's EXIT"
+app=""
 echo "dos e2e: passed"
