@@ -124,3 +124,52 @@ press_last_key() {
 	xdotool key --window "$(window_id)" "$1" 2>/dev/null || true
 	xdotool keyup "$1" 2>/dev/null || true
 }
+
+# tmux on a server of the script's own, whose socket is $socket; the session is e2e.
+tm() {
+	tmux -S "$socket" "$@"
+}
+pane_shows() {
+	tm capture-pane -p -t e2e | grep -qF -- "$1"
+}
+pane_size_is() {
+	[ "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "$1" ]
+}
+
+# For a failure's report: what the pane shows, and what palette-show wrote to $work/stderr.
+describe_pane() {
+	echo "--- the pane:" >&2
+	tm capture-pane -p -t e2e >&2 2>/dev/null || true
+	[ -s "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
+	return 0
+}
+
+# Starts the tmux server and its session, of the size given, running a plain shell without a
+# display, and waits for the pane to have that size and the shell's prompt. When tmux cannot
+# start (it may say no more than "server exited unexpectedly"), fails with what it said, what
+# the machine lacks that it needs, and the end of the server's own log.
+start_tmux() { # width, height
+	if ! tm -f /dev/null new-session -d -s e2e -x "$1" -y "$2" \
+		"env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile" \; set -g status off 2>"$work/tmux.err"; then
+		local why
+		why="tmux said: $(tr '\n' ' ' <"$work/tmux.err")"
+		[ -c /dev/null ] || why+="; /dev/null is not a character device"
+		[ -c /dev/ptmx ] || why+="; there is no /dev/ptmx for the pane's terminal"
+		grep -q ' /dev/pts ' /proc/mounts || why+="; /dev/pts is not mounted"
+		[ -w "$(dirname "$socket")" ] || why+="; the socket's folder cannot be written"
+		# Once more with -vv, which writes the client's and the server's logs to the current
+		# folder.
+		mkdir -p "$work/tmux-log"
+		(cd "$work/tmux-log" && tmux -vv -S "$socket" -f /dev/null new-session -d true) >/dev/null 2>&1 || true
+		tm kill-server >/dev/null 2>&1 || true
+		local log
+		for log in "$work"/tmux-log/tmux-server-*.log; do
+			if [ -f "$log" ]; then
+				why+="; the server's log ends: $(tail -n 3 "$log" | tr '\n' ' ')"
+			fi
+		done
+		fail "tmux could not start: $why"
+	fi
+	wait_for 30 pane_size_is "$1x$2" || fail "the pane is not $1x$2"
+	wait_for 30 pane_shows '$' || fail "no shell prompt"
+}

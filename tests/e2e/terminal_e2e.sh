@@ -16,9 +16,6 @@ work=$(mktemp -d)
 # away would find it half gone.
 socket="$work/tmux-start"
 where="start"
-tm() {
-	tmux -S "$socket" "$@"
-}
 cleanup() {
 	for s in "$work"/tmux-*; do
 		[ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null || true
@@ -29,45 +26,12 @@ trap cleanup EXIT
 
 fail() {
 	echo "terminal e2e ($where): $*" >&2
-	echo "--- the pane:" >&2
-	tm capture-pane -p -t e2e >&2 2>/dev/null || true
-	[ -s "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
+	describe_pane
 	exit 1
 }
 
 . "$(dirname "$0")/common.sh"
 command -v tmux >/dev/null || skip "terminal e2e" "tmux is not installed (apt-get install tmux)"
-
-# A tmux server and its session running a plain shell. When tmux cannot start (it may say no
-# more than "server exited unexpectedly"), what it said, what the machine lacks that it
-# needs, and the end of the server's own log.
-start_tmux() { # width, height
-	if tm -f /dev/null new-session -d -s e2e -x "$1" -y "$2" \
-		"env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile" \; set -g status off 2>"$work/tmux.err"; then
-		return 0
-	fi
-	local why
-	why="tmux said: $(tr '\n' ' ' <"$work/tmux.err")"
-	[ -c /dev/null ] || why+="; /dev/null is not a character device"
-	[ -c /dev/ptmx ] || why+="; there is no /dev/ptmx for the pane's terminal"
-	grep -q ' /dev/pts ' /proc/mounts || why+="; /dev/pts is not mounted"
-	[ -w "$(dirname "$socket")" ] || why+="; the socket's folder cannot be written"
-	# Once more with -vv, which writes the client's and the server's logs to the current folder.
-	mkdir -p "$work/tmux-log"
-	(cd "$work/tmux-log" && tmux -vv -S "$socket" -f /dev/null new-session -d true) >/dev/null 2>&1 || true
-	tm kill-server >/dev/null 2>&1 || true
-	local log
-	for log in "$work"/tmux-log/tmux-server-*.log; do
-		if [ -f "$log" ]; then
-			why+="; the server's log ends: $(tail -n 3 "$log" | tr '\n' ' ')"
-		fi
-	done
-	fail "tmux could not start: $why"
-}
-
-pane_shows() {
-	tm capture-pane -p -t e2e | grep -qF -- "$1"
-}
 
 # cursor column, row, whether it is shown, whether the alternate screen is on.
 pane_state() {
@@ -175,9 +139,6 @@ run_at_size() {
 	where="${width}x${height}, $colours"
 	socket="$work/tmux-$width"
 	start_tmux "$width" "$height"
-	pane_size_is() { [ "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "$1" ]; }
-	wait_for 30 pane_size_is "${width}x${height}" || fail "the pane is not ${width}x${height}"
-	wait_for 30 pane_shows '$' || fail "no shell prompt"
 	save_stty stty.before
 	top=$(((height - 25) / 2))
 	left=$(((width - 80) / 2))
@@ -271,7 +232,6 @@ at_80x24() {
 	where="80x24"
 	socket="$work/tmux-80x24"
 	start_tmux 80 24
-	wait_for 30 pane_shows '$' || fail "no shell prompt"
 	save_stty stty.before
 	top=0
 	left=0

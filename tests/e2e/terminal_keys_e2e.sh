@@ -11,9 +11,6 @@ set -euo pipefail
 exe=$1
 work=$(mktemp -d)
 socket="$work/tmux"
-tm() {
-	tmux -S "$socket" "$@"
-}
 cleanup() {
 	[ -S "$socket" ] && tmux -S "$socket" kill-server 2>/dev/null || true
 	rm -rf "$work"
@@ -22,18 +19,13 @@ trap cleanup EXIT
 
 fail() {
 	echo "terminal keys e2e: $*" >&2
-	echo "--- the pane:" >&2
-	tm capture-pane -p -t e2e >&2 2>/dev/null || true
-	[ -s "$work/stderr" ] && sed 's/^/  palette-show: /' "$work/stderr" >&2
+	describe_pane
 	exit 1
 }
 
 . "$(dirname "$0")/common.sh"
 command -v tmux >/dev/null || skip "terminal keys e2e" "tmux is not installed (apt-get install tmux)"
 
-pane_shows() {
-	tm capture-pane -p -t e2e | grep -qF -- "$1"
-}
 # The bottom row, where the status line goes.
 status_line() {
 	tm capture-pane -p -t e2e -S $((height - 1)) -E $((height - 1))
@@ -156,12 +148,7 @@ grid_registers() {
 
 width=100
 height=40
-tm -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
-	"env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile" \; set -g status off ||
-	fail "tmux could not start"
-pane_size_is() { [ "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "$1" ]; }
-wait_for 30 pane_size_is "${width}x${height}" || fail "the pane is not ${width}x${height}"
-wait_for 30 pane_shows '$' || fail "no shell prompt"
+start_tmux "$width" "$height"
 
 # A run paused in the fade-in, looked at, and let go with a key meant for the PC. In frame
 # timing every register shows one colour in a frame: the one the trace gives it at the frame.
