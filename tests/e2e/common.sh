@@ -111,6 +111,24 @@ capture_window() {
 	import -window "$1" "png:$2" 2>/dev/null
 }
 
+# A picture's largest saturation and its brightest grey, in 0..1.
+saturation() {
+	convert "$1" -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info:
+}
+brightness() {
+	convert "$1" -colorspace Gray -format '%[fx:maxima]' info:
+}
+# Whether the picture is colourful, and whether it has anything but black in it, as capture()
+# (which the script defines) takes it into $work/shot.png.
+colourful() {
+	capture || return 1
+	awk -v s="$(saturation "$work/shot.png")" 'BEGIN { exit !(s > 0.5) }'
+}
+lit() {
+	capture || return 1
+	awk -v m="$(brightness "$work/shot.png")" 'BEGIN { exit !(m > 0.2) }'
+}
+
 # Ends the script when process $1 (named $2) has ended: nothing more will appear on screen.
 require_running() {
 	kill -0 "$1" 2>/dev/null || fail "$2 ended before the screen showed what was awaited"

@@ -89,8 +89,7 @@ describe_dosbox() {
 		kept=$(mktemp --tmpdir --suffix=.png dos-e2e-window.XXXXXX)
 		cp "$work/last.png" "$kept"
 		echo "  its window: $(convert "$work/last.png" -format '%w x %h' info:), the brightest grey" \
-			"$(convert "$work/last.png" -colorspace Gray -format '%[fx:maxima]' info:), the largest" \
-			"saturation $(convert "$work/last.png" -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info:)" \
+			"$(brightness "$work/last.png"), the largest saturation $(saturation "$work/last.png")" \
 			"(the picture: $kept)" >&2
 	else
 		echo "  no DOSBox window to look at" >&2
@@ -133,20 +132,6 @@ reference_shown() { # rows of text, first row of the prompt
 }
 program_text_shown() { # reference, rows of text
 	capture && width_is 720 && same_rows "$1" "$2" && [ "$(lit_pixels $(($2 + 16)) $((400 - $2 - 16)))" = 0 ]
-}
-
-# How colourful the picture is: the largest saturation of any pixel, in 0..1.
-colourful() {
-	capture || return 1
-	local s
-	s=$(convert "$work/shot.png" -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info:)
-	awk -v s="$s" 'BEGIN { exit !(s > 0.5) }'
-}
-lit() {
-	capture || return 1
-	local m
-	m=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:maxima]' info:)
-	awk -v m="$m" 'BEGIN { exit !(m > 0.2) }'
 }
 
 # The opening text typed by DOSBox: lines 0 to 4, two blank lines, the prompt on line 6.

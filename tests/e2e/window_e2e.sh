@@ -40,22 +40,6 @@ same_rows() { # reference, height in pixels
 	[ "$diff" = "0" ]
 }
 
-# How colourful the picture is: the largest saturation of any pixel, in 0..1.
-colourful() {
-	capture || return 1
-	local s
-	s=$(convert "$work/shot.png" -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info:)
-	awk -v s="$s" 'BEGIN { exit !(s > 0.5) }'
-}
-
-# The picture has anything but black in it.
-lit() {
-	capture || return 1
-	local m
-	m=$(convert "$work/shot.png" -colorspace Gray -format '%[fx:maxima]' info:)
-	awk -v m="$m" 'BEGIN { exit !(m > 0.2) }'
-}
-
 # The opening text's first line, 71 of the screen's 80 columns, ends past x = $1: the text
 # screen is laid out across the window's whole width.
 first_line_reaches() {
