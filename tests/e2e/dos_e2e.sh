@@ -15,6 +15,11 @@ here=$(dirname "$0")
 . "$here/common.sh"
 # DOSBox is the program in $app.
 begin_test "dos e2e"
+# DOSBox is stopped while a key is typed: it must go on to take the signal that ends it.
+cleanup() {
+	[ -n "$app" ] && kill -CONT "$app" 2>/dev/null || true
+	end_test
+}
 fail() {
 	echo "dos e2e: $*" >&2
 	[ -f "$work/dosbox.log" ] && tail -n 5 "$work/dosbox.log" | sed 's/^/  dosbox: /' >&2
@@ -105,9 +110,19 @@ wait_for 60 has_window || fail "no DOSBox window appeared ($(dosbox_state))"
 # Keys go to the window with the input focus, as a person's would (DOSBox ignores the events
 # xdotool sends to a window directly).
 xdotool windowfocus --sync "$(window_id)" || fail "could not focus the DOSBox window"
+# A key is typed while DOSBox is stopped, so that it reads the press and the release together.
+# Read apart, a key whose press makes the program set a video mode can lose its release: at a
+# mode set SDL 1.2 takes the key state from the X server, where the key is already up while
+# its release still waits to be read, and then drops that release as no change. DOSBox holds
+# the key down and ignores the next press of it (a Return typed for the last PAUSE was lost so
+# after the Return that had started the third run's graphics).
 keys_typed=""
 press() {
-	xdotool key "$1" || fail "could not press $1"
+	kill -STOP "$app" || fail "could not stop DOSBox to type $1"
+	local typed=0
+	xdotool key "$1" || typed=$?
+	kill -CONT "$app" 2>/dev/null || true
+	[ "$typed" = 0 ] || fail "could not press $1"
 	keys_typed+="${keys_typed:+, }$1 at $(elapsed)"
 }
 
