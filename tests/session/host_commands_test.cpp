@@ -227,4 +227,55 @@ TEST(Recordings, ALiveRecordingEndsWhereTheRunGoesToAnotherFrame)
 	std::filesystem::remove_all(folder);
 }
 
+// A recording started and stopped before a frame came (as while paused), by the key or by
+// the run's end: said, no file left, and no failure; one kept to --record-from whose time
+// never came is one.
+TEST(Recordings, ARecordingNoFrameReachedIsNoFailure)
+{
+	const std::filesystem::path folder = std::filesystem::temp_directory_path()
+		/ ("palette-show-unreached-" + std::to_string(::getpid()));
+	std::filesystem::remove_all(folder);
+	std::filesystem::create_directories(folder);
+	struct Said {
+		std::string message;
+		bool failed;
+	};
+	std::vector<Said> said;
+	const auto listen = [&](const std::string& message, bool failed) { said.push_back({message, failed}); };
+	const std::string first = (folder / "palette-show-0001.gif").string();
+	const std::string second = (folder / "palette-show-0002.gif").string();
+	{
+		frontends::Recordings recordings(record::Settings{}, folder.string(), frontends::Recordings::Mode::Live, stderr, listen);
+		recordings.toggle();
+		recordings.toggle();
+		recordings.toggle();
+		recordings.finish(0, true);
+		EXPECT_FALSE(recordings.failed());
+	}
+	ASSERT_EQ(said.size(), 4u);
+	EXPECT_EQ(said[0].message, "recording " + first);
+	EXPECT_EQ(said[1].message, "nothing recorded to " + first + ": it was stopped before a frame was shown");
+	EXPECT_EQ(said[2].message, "recording " + second);
+	EXPECT_EQ(said[3].message, "nothing recorded to " + second + ": it was stopped before a frame was shown");
+	for (const Said& s : said) {
+		EXPECT_FALSE(s.failed) << s.message;
+	}
+	EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+	said.clear();
+	record::Settings later;
+	later.path = (folder / "later.gif").string();
+	later.from = machine::TicksPerSecond;
+	{
+		frontends::Recordings recordings(later, folder.string(), frontends::Recordings::Mode::Live, stderr, listen);
+		ASSERT_TRUE(recordings.start_given());
+		recordings.finish(0, true);
+		EXPECT_TRUE(recordings.failed());
+	}
+	ASSERT_FALSE(said.empty());
+	EXPECT_TRUE(said.back().failed) << said.back().message;
+	EXPECT_TRUE(std::filesystem::is_empty(folder));
+	std::filesystem::remove_all(folder);
+}
+
 } // namespace

@@ -125,7 +125,7 @@ void Recordings::start()
 // show goes on meanwhile.
 void Recordings::stop()
 {
-	if (!recording_) {
+	if (!recording_ || drop_unreached()) {
 		return;
 	}
 	writing_.push_back(std::async(std::launch::async, [recorder = std::move(*recording_)]() mutable {
@@ -190,7 +190,7 @@ void Recordings::finish(machine::Ticks end, bool on_this_thread)
 		finish_headless(end);
 		return;
 	}
-	if (on_this_thread && recording_) {
+	if (on_this_thread && recording_ && !drop_unreached()) {
 		record::Recorder recorder = std::move(*recording_);
 		recording_.reset();
 		const std::string error = recorder.finish();
@@ -223,6 +223,22 @@ void Recordings::finish_headless(machine::Ticks end)
 	});
 	progress_->finish(error.empty() ? "writing " + path + ": 100%" : "");
 	report(error.empty() ? Written{true, recorder.summary()} : Written{false, error});
+}
+
+// A recording no frame reached, stopped before the next frame came (started and stopped
+// while paused, say): nothing of the run is lost, so it is said, its temporary goes and the
+// run's status stays. One kept to --record-from and --record-to whose time never came is a
+// failure, as it is in a headless run.
+bool Recordings::drop_unreached()
+{
+	if (!recording_ || !recording_->clip().empty() || recording_->settings().from != 0
+		|| recording_->settings().to != record::NoEnd) {
+		return false;
+	}
+	const std::string path = escaped(recording_->settings().path);
+	recording_.reset();
+	report_("nothing recorded to " + path + ": it was stopped before a frame was shown", false);
+	return true;
 }
 
 void Recordings::drop()

@@ -68,6 +68,7 @@ private:
 
 	void start();
 	void stop();
+	bool drop_unreached();
 	void finish_headless(machine::Ticks end);
 	void report(const Written& written);
 	void reap();
