@@ -13,13 +13,7 @@ here=$(dirname "$0")
 # shellcheck source=../e2e/common.sh
 . "$here/../e2e/common.sh"
 command -v dosbox >/dev/null || skip "dos self-check" "dosbox is not installed (apt-get install dosbox)"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-	echo "dos self-check: $*" >&2
-	exit 1
-}
+begin_test "dos self-check"
 
 mkdir "$work/native" "$work/c"
 "$twin" "$work/native" || fail "the native self-check ended with status $?"

@@ -10,13 +10,7 @@ set -euo pipefail
 exe=$1
 . "$(dirname "$0")/common.sh"
 command -v ffprobe >/dev/null || skip "record shapes" "ffprobe is not installed (apt-get install ffmpeg)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-	echo "record shapes: $*" >&2
-	exit 1
-}
+begin_test "record shapes"
 
 keys="Enter@1 Space@3 Space@5 x@8"
 shape() {
