@@ -77,6 +77,8 @@
 	const pointedInfo = document.getElementById('pointed-info');
 	const timeline = document.getElementById('timeline');
 	const timelineContext = timeline.getContext('2d');
+	const timelineReached = document.getElementById('timeline-reached');
+	const timelineMarker = document.getElementById('timeline-marker');
 
 	const show = {
 		frame: -1,
@@ -116,6 +118,8 @@
 	let scriptKeys = [];
 	// Both, in the order of their emulated times; made again when asked for after a change.
 	let orderedKeys = null;
+	// Counts the changes to the keys, for the timeline.
+	let keysChanged = 0;
 	function keysInOrder() {
 		if (orderedKeys === null) {
 			orderedKeys = scriptKeys.concat(liveKeys).sort(function (a, b) {
@@ -255,6 +259,7 @@
 					liveKeys.push({word: word, ctrlBreak: ctrlBreak, at: at});
 				}
 				orderedKeys = null;
+				++keysChanged;
 			},
 			phase: function (frameNumber) {
 				if (current() && show.phases.indexOf(frameNumber) < 0) {
@@ -366,6 +371,11 @@
 		screen.style.imageRendering = exact ? 'pixelated' : 'auto';
 		timeline.width = Math.max(1, Math.round(timeline.clientWidth * ratio));
 		timeline.height = Math.max(1, Math.round(timeline.clientHeight * ratio));
+		timelineRatio = ratio;
+		timelineMarker.style.width = 3 / ratio + 'px';
+		timelineDrawn = '';
+		markerAt = -1;
+		reachedAt = -1;
 		draw();
 		drawTimeline();
 	}
@@ -380,7 +390,7 @@
 
 	let lastStatus = '';
 
-	// The status line, at every frame presented: its frame number is the canvas's.
+	// The status line, of the frame on the canvas; written only when its text changes.
 	function updateStatus() {
 		let text;
 		if (show.ended) {
@@ -397,9 +407,14 @@
 			}
 		} else if (!show.running) {
 			text = 'Loading…';
+		} else if (show.paused) {
+			text = 'Paused: press a key to go on · ' + show.time.toFixed(1) + ' s emulated · frame ' + Math.max(0, show.frame)
+				+ (show.speed > 1 ? ' · ×' + show.speed : '') + (scripted ? ' · keys from the address' : '');
 		} else {
-			text = (show.paused ? 'Paused: press a key to go on' : 'Running') + ' · ' + show.time.toFixed(1)
-				+ ' s emulated · frame ' + Math.max(0, show.frame) + (show.speed > 1 ? ' · ×' + show.speed : '')
+			// While the run goes on, the emulated time to a tenth of a second: the frame number
+			// would change the line at every frame, which costs a layout and a repaint each time
+			// and cannot be read anyway; paused, the line names the frame.
+			text = 'Running · ' + show.time.toFixed(1) + ' s emulated' + (show.speed > 1 ? ' · ×' + show.speed : '')
 				+ (scripted ? ' · keys from the address' : '');
 		}
 		if (note) {
@@ -914,9 +929,20 @@
 		return Math.ceil((Math.max(show.furthest, show.frame, 1) * 1.05 + 1) / second) * second;
 	}
 
-	// What the timeline was last drawn from: it is drawn again only when that changes.
+	// What the timeline was last drawn from: it is drawn again only when that changes (a
+	// phase, a key, its scale or its size), about once a second while the run goes on.
 	let timelineDrawn = '';
+	// Device pixels to one CSS pixel of the timeline, as laid out.
+	let timelineRatio = 1;
+	// Where the marker of the frame shown and the end of the run so far stand, in device
+	// pixels.
+	let markerAt = -1;
+	let reachedAt = -1;
 
+	// The timeline: the canvas holds the phases that have ended and the keys; the band of the
+	// phase under way (#timeline-reached, under the canvas) and the marker of the frame shown
+	// (#timeline-marker, over it) move by transforms, which the compositor applies without a
+	// layout or a repaint, and only when their place in device pixels changes.
 	function drawTimeline() {
 		const width = timeline.width;
 		const height = timeline.height;
@@ -927,22 +953,37 @@
 		const xOf = function (n) {
 			return n / frames * width;
 		};
-		const drawnFrom = [width, height, Math.round(xOf(Math.max(0, show.frame))), Math.round(frames),
-			show.phases.length, scriptKeys.length + liveKeys.length, Math.round(xOf(show.furthest))].join();
+		const marker = Math.round(xOf(Math.max(0, show.frame)));
+		if (marker !== markerAt) {
+			markerAt = marker;
+			timelineMarker.style.transform = 'translateX(' + (marker - 1) / timelineRatio + 'px)';
+		}
+		const reached = Math.round(xOf(show.furthest));
+		if (reached !== reachedAt) {
+			reachedAt = reached;
+			timelineReached.style.transform = 'scaleX(' + reached / width + ')';
+		}
+		const drawnFrom = [width, height, Math.round(frames), show.phases.length, keysChanged].join();
 		if (drawnFrom === timelineDrawn) {
 			return;
 		}
 		timelineDrawn = drawnFrom;
-		timelineContext.fillStyle = '#111';
-		timelineContext.fillRect(0, 0, width, height);
+		timelineContext.clearRect(0, 0, width, height);
 		const phases = show.phases;
+		const bandColour = function (i) {
+			return i % 2 === 0 ? '#36507a' : '#2a3e5e';
+		};
 		for (let i = 0; i < phases.length; ++i) {
-			const end = i + 1 < phases.length ? phases[i + 1] : Math.max(show.furthest, phases[i]);
-			timelineContext.fillStyle = i % 2 === 0 ? '#36507a' : '#2a3e5e';
-			timelineContext.fillRect(xOf(phases[i]), height * 0.25, Math.max(1, xOf(end) - xOf(phases[i])), height * 0.5);
+			// The band of the last phase is #timeline-reached, as far as the run has gone.
+			if (i + 1 < phases.length) {
+				timelineContext.fillStyle = bandColour(i);
+				timelineContext.fillRect(xOf(phases[i]), height * 0.25, Math.max(1, xOf(phases[i + 1]) - xOf(phases[i])),
+					height * 0.5);
+			}
 			timelineContext.fillStyle = '#9bb8e8';
 			timelineContext.fillRect(xOf(phases[i]), height * 0.2, 1, height * 0.6);
 		}
+		timelineReached.style.backgroundColor = bandColour(phases.length - 1);
 		timelineContext.fillStyle = '#e8c547';
 		for (const key of scriptKeys) {
 			timelineContext.fillRect(xOf(frameAt(key.at)) - 1, 0, 2, height * 0.3);
@@ -951,8 +992,6 @@
 		for (const key of liveKeys) {
 			timelineContext.fillRect(xOf(frameAt(key.at)) - 1, 0, 2, height * 0.3);
 		}
-		timelineContext.fillStyle = '#f44';
-		timelineContext.fillRect(xOf(Math.max(0, show.frame)) - 1, 0, 3, height);
 	}
 
 	timeline.addEventListener('click', function (event) {
@@ -1044,6 +1083,7 @@
 		liveKeys = keys.slice();
 		scriptKeys = [];
 		orderedKeys = null;
+		++keysChanged;
 		show.running = true;
 		show.ended = false;
 		show.status = null;

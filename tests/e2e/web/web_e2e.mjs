@@ -425,12 +425,15 @@ async function checkPauses(page, shots, run) {
 	check(end.status === 120, `the scripted page ends with the x's 120${run}: ${JSON.stringify(end)}`);
 }
 
-// The frame number in the status line, and the canvas's, read at one moment.
+// The status line and the canvas's frame number, read at one moment.
 async function statusAndCanvas(page) {
-	return page.evaluate(() => {
-		const match = /frame (\d+)/.exec(document.getElementById('status').textContent);
-		return {status: match ? Number(match[1]) : -1, canvas: Number(document.getElementById('screen').dataset.frame)};
-	});
+	return page.evaluate(() => ({status: document.getElementById('status').textContent,
+		canvas: Number(document.getElementById('screen').dataset.frame)}));
+}
+
+// The emulated seconds of frame n, to a tenth, as the status line gives them.
+function tenthsOf(frame) {
+	return (Number(FirstFrameAt + BigInt(frame) * TicksPerFrame) / Number(TicksPerSecond)).toFixed(1);
 }
 
 async function touchScreenshotsAndSteppingBack(browser, url, dir) {
@@ -443,10 +446,12 @@ async function touchScreenshotsAndSteppingBack(browser, url, dir) {
 	// A tap on the picture types Enter while the program waits for a key.
 	await page.click('#screen');
 	await waitForPicture(page, 'graphics mode after a tap', (s, shot) => shot.graphics && s.colours > 16);
-	// The status line tells of the frame on the canvas, at every frame.
+	// The status line tells of the frame on the canvas, at every frame: its emulated time
+	// while running.
 	for (let i = 0; i < 20; ++i) {
 		const seen = await statusAndCanvas(page);
-		check(seen.status === seen.canvas, `the status says frame ${seen.status}, the canvas shows ${seen.canvas}`);
+		check(seen.status.startsWith(`Running · ${tenthsOf(seen.canvas)} s emulated`),
+			`the status says '${seen.status}', the canvas shows frame ${seen.canvas}`);
 		await page.waitForTimeout(37);
 	}
 	await page.waitForTimeout(1000);
@@ -458,6 +463,10 @@ async function touchScreenshotsAndSteppingBack(browser, url, dir) {
 	await page.keyboard.press('Pause');
 	await waitFor(page, 'the pause', () => window.paletteShow.paused);
 	const paused = await readFrame(page);
+	// Paused, it names the frame too.
+	const still = await statusAndCanvas(page);
+	check(still.status.startsWith(`Paused: press a key to go on · ${tenthsOf(still.canvas)} s emulated · frame ${still.canvas}`),
+		`paused, the status says '${still.status}', the canvas shows frame ${still.canvas}`);
 	const button = await downloadOf(page, () => page.click('#screenshot'));
 	const key = await downloadOf(page, () => page.keyboard.press('PrintScreen'));
 	check(button.bytes.equals(key.bytes), 'Print Screen saves what the button saves');
