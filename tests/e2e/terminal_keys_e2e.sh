@@ -49,6 +49,16 @@ ended_with() {
 	wait_for 120 test -f "$work/status" || fail "palette-show did not end"
 	[ "$(cat "$work/status")" = "$1" ] || fail "exit status $(cat "$work/status"), not $1"
 }
+# The rest of a show in its graphics: the two Spaces that lead to the closing text, and the x
+# that ends it with status 120.
+play_to_the_end() {
+	tm send-keys -t e2e Space
+	sleep 1
+	tm send-keys -t e2e Space
+	wait_for 60 pane_shows "Happy coding......" || fail "no closing text"
+	tm send-keys -t e2e x
+	ended_with 120
+}
 
 # The cells of a capture with its colours (capture-pane -e) on standard input, one a line:
 # row, column, glyph, foreground and background separated by tabs, the colours as "r,g,b" or
@@ -208,12 +218,7 @@ pane_shows "Have fun......" || fail "the show went on past the opening screen wi
 ! pane_has_colour || fail "the show went on past the opening screen without its Enter"
 tm send-keys -t e2e Enter
 wait_for 60 pane_has_colour || fail "no graphics after the Enter typed again"
-tm send-keys -t e2e Space
-sleep 1
-tm send-keys -t e2e Space
-wait_for 60 pane_shows "Happy coding......" || fail "no closing text"
-tm send-keys -t e2e x
-ended_with 120
+play_to_the_end
 
 # The grid's colours are the frame's registers, each written in the fade-in and so marked.
 trace_registers "$frame" "$work/trace" | awk '{ print $0, 1 }' >"$work/want"
@@ -301,12 +306,7 @@ wait_for 20 status_has "^recording  " || fail "the recording did not go on with 
 sleep 1
 tm send-keys -t e2e S-F4
 wait_for 60 test -s "$work/burst/palette-show-0002.gif" || fail "no second recording"
-tm send-keys -t e2e Space
-sleep 1
-tm send-keys -t e2e Space
-wait_for 60 pane_shows "Happy coding......" || fail "no closing text"
-tm send-keys -t e2e x
-ended_with 120
+play_to_the_end
 ! grep -q "where the run went to another frame" "$work/stderr" || fail "a recording was cut short: $(cat "$work/stderr")"
 grep -q "^palette-show: recorded .*/palette-show-0001.gif: 3 frames, " "$work/stderr" ||
 	fail "the recording over three steps does not hold their three frames: $(cat "$work/stderr")"
