@@ -159,8 +159,8 @@ wait_for 60 title_has '^palette-show \(paused\)  frame [0-9]+  [0-9.]+ s  \(past
 	fail "a frame back: the title is '$(title)'"
 back=$(title_frame)
 press Left Left shift+Left Right
-expected=$(awk -v n="$back" -v tps="$tps" -v tpf="$tpf" -v first="$first" 'BEGIN {
-	n -= 2; t = first + n * tpf - tps; print int((t - first) / tpf) + 1 }')
+# A second is the nearest frame to a second away: 70 frames.
+expected=$((back - 2 - 70 + 1))
 stepped_to() { [ "$(title_frame)" = "$expected" ]; }
 wait_for 60 stepped_to || fail "from frame $back, two back, a second back and one forward: the title is '$(title)', not frame $expected"
 title_has '  \(past\)$' || fail "frame $expected is not said to be past: '$(title)'"

@@ -265,9 +265,15 @@ wait_for 60 status_has "^paused  frame $frame  [0-9.]+ s  13h" || fail "three fr
 picture >"$work/again"
 cmp -s "$work/live" "$work/again" || fail "frame $frame reached again is not the picture shown live: $(diff "$work/live" "$work/again" | head -20)"
 tm send-keys -t e2e S-Left
-# A second is 70.086 frames: the frame on screen a second earlier is 70 or 71 frames back.
-wait_for 60 status_has "^paused  frame ($((frame - 70))|$((frame - 71)))  [0-9.]+ s  \(past\)" ||
+# A second is the frame nearest to a second away, 70 frames both ways: back then forward
+# comes back.
+wait_for 60 status_has "^paused  frame $((frame - 70))  [0-9.]+ s  \(past\)" ||
 	fail "a second back from frame $frame: '$(status_line)'"
+tm send-keys -t e2e S-Right
+wait_for 60 status_has "^paused  frame $frame  [0-9.]+ s  13h" || fail "a second forward again: '$(status_line)'"
+tm send-keys -t e2e S-Left
+wait_for 60 status_has "^paused  frame $((frame - 70))  [0-9.]+ s  \(past\)" ||
+	fail "a second back from frame $frame again: '$(status_line)'"
 # Ctrl-C too ends the pause and is kept by it, as any key meant for the PC; the next one
 # breaks.
 tm send-keys -t e2e C-c

@@ -19,7 +19,7 @@ namespace {
 
 using frontends::FrameCopy;
 using frontends::TimeControls;
-using frontends::TimeStep;
+using frontends::HostCommand;
 
 constexpr std::uint16_t Space = 0x3920;
 constexpr std::uint16_t X = 0x2D78;
@@ -42,25 +42,28 @@ TEST(TimeControls, WhereEachStepGoes)
 	const std::uint64_t cycling = phases.starts()[2];
 	struct Case {
 		std::uint64_t shown;
-		TimeStep step;
+		HostCommand step;
 		std::uint64_t target;
 	};
 	const Case cases[] = {
-		{0, TimeStep::FrameBack, 0},
-		{0, TimeStep::SecondBack, 0},
-		{50, TimeStep::SecondBack, 0},
-		{10, TimeStep::FrameForward, 11},
-		{10, TimeStep::FrameBack, 9},
-		// A second is 70.086 frames: the frame on screen then, 70 or 71 frames away.
-		{1000, TimeStep::SecondBack, 929},
-		{1000, TimeStep::SecondForward, 1070},
-		{0, TimeStep::SecondForward, 70},
-		{fade_in + 5, TimeStep::PhaseStart, fade_in},
-		{cycling - 1, TimeStep::PhaseStart, fade_in},
+		{0, HostCommand::FrameBack, 0},
+		{0, HostCommand::SecondBack, 0},
+		{50, HostCommand::SecondBack, 0},
+		{10, HostCommand::FrameForward, 11},
+		{10, HostCommand::FrameBack, 9},
+		// A second is 70.086 frames: the nearest frame, 70 away both ways.
+		{1000, HostCommand::SecondBack, 930},
+		{1000, HostCommand::SecondForward, 1070},
+		{0, HostCommand::SecondForward, 70},
+		{69, HostCommand::SecondBack, 0},
+		{70, HostCommand::SecondBack, 0},
+		{71, HostCommand::SecondBack, 1},
+		{fade_in + 5, HostCommand::PhaseStart, fade_in},
+		{cycling - 1, HostCommand::PhaseStart, fade_in},
 		// From a phase's first frame, to the one before's.
-		{cycling, TimeStep::PhaseStart, fade_in},
-		{fade_in, TimeStep::PhaseStart, 0},
-		{0, TimeStep::PhaseStart, 0},
+		{cycling, HostCommand::PhaseStart, fade_in},
+		{fade_in, HostCommand::PhaseStart, 0},
+		{0, HostCommand::PhaseStart, 0},
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(frontends::step_target(c.shown, c.step, phases), c.target)
@@ -93,7 +96,7 @@ public:
 		}
 	}
 
-	void step(machine::Machine& machine, std::uint64_t shown_now, TimeStep step)
+	void step(machine::Machine& machine, std::uint64_t shown_now, HostCommand step)
 	{
 		const TimeControls::Step taken = controls_.step(machine, shown_now, step);
 		EXPECT_EQ(taken.refused, "");
@@ -133,23 +136,23 @@ TEST(TimeControls, SteppingThroughTheShowAndGoingOnFromAPastFrame)
 		cycling = controls.phases().start_of(400);
 		EXPECT_GT(cycling, 300u);
 		EXPECT_EQ(controls.position(person.shown.back().second.frame()), "frame 400  5.720 s");
-		person.step(m, 400, TimeStep::SecondBack);
+		person.step(m, 400, HostCommand::SecondBack);
 	});
-	person.at(329, 1, [&](machine::Machine& m, const machine::Frame& f) {
-		EXPECT_EQ(controls.position(f), "frame 329  4.707 s  (past)");
-		person.step(m, 329, TimeStep::FrameBack);
+	person.at(330, 1, [&](machine::Machine& m, const machine::Frame& f) {
+		EXPECT_EQ(controls.position(f), "frame 330  4.722 s  (past)");
+		person.step(m, 330, HostCommand::FrameBack);
 	});
-	person.at(328, 1, [&](machine::Machine& m, const machine::Frame&) { person.step(m, 328, TimeStep::SecondForward); });
-	person.at(398, 1, [&](machine::Machine& m, const machine::Frame&) { person.step(m, 398, TimeStep::PhaseStart); });
+	person.at(329, 1, [&](machine::Machine& m, const machine::Frame&) { person.step(m, 329, HostCommand::SecondForward); });
+	person.at(399, 1, [&](machine::Machine& m, const machine::Frame&) { person.step(m, 399, HostCommand::PhaseStart); });
 	person.at(332, 1, [&](machine::Machine& m, const machine::Frame&) {
 		EXPECT_EQ(cycling, 332u);
-		person.step(m, 332, TimeStep::PhaseStart);
+		person.step(m, 332, HostCommand::PhaseStart);
 	});
-	person.at(301, 1, [&](machine::Machine& m, const machine::Frame&) { person.step(m, 301, TimeStep::PhaseStart); });
+	person.at(301, 1, [&](machine::Machine& m, const machine::Frame&) { person.step(m, 301, HostCommand::PhaseStart); });
 	person.at(70, 1, [&](machine::Machine& m, const machine::Frame& f) {
 		// The fade-in began with the Enter at 1 s.
 		EXPECT_EQ(f.mode, machine::VideoMode::Graphics);
-		person.step(m, 70, TimeStep::FrameForward);
+		person.step(m, 70, HostCommand::FrameForward);
 	});
 	person.at(71, 1, [&](machine::Machine& m, const machine::Frame&) {
 		EXPECT_EQ(controls.go_on(m, 71), TimeControls::Outcome::Leave);
@@ -186,9 +189,9 @@ TEST(TimeControls, SteppingThroughTheShowAndGoingOnFromAPastFrame)
 	}
 	ASSERT_GE(order.size(), 8u);
 	EXPECT_EQ(order[0], 0u);
-	EXPECT_EQ(order[1], 329u);
-	EXPECT_EQ(order[2], 328u);
-	EXPECT_EQ(order[3], 398u);
+	EXPECT_EQ(order[1], 330u);
+	EXPECT_EQ(order[2], 329u);
+	EXPECT_EQ(order[3], 399u);
 	EXPECT_EQ(order[4], cycling);
 	EXPECT_EQ(order[5], 301u);
 	EXPECT_EQ(order[6], 70u);

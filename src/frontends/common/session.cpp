@@ -164,19 +164,11 @@ void Session::command(machine::Machine& machine, HostCommand command)
 		machine.stop(exit_status::Break, "");
 		break;
 	case HostCommand::FrameBack:
-		step(machine, TimeStep::FrameBack);
-		break;
 	case HostCommand::FrameForward:
-		step(machine, TimeStep::FrameForward);
-		break;
 	case HostCommand::SecondBack:
-		step(machine, TimeStep::SecondBack);
-		break;
 	case HostCommand::SecondForward:
-		step(machine, TimeStep::SecondForward);
-		break;
 	case HostCommand::PhaseStart:
-		step(machine, TimeStep::PhaseStart);
+		step(machine, command);
 		break;
 	case HostCommand::Pause:
 	case HostCommand::Resume:
@@ -186,7 +178,7 @@ void Session::command(machine::Machine& machine, HostCommand command)
 	}
 }
 
-void Session::step(machine::Machine& machine, TimeStep step)
+void Session::step(machine::Machine& machine, HostCommand step)
 {
 	// Steps are taken from the frame on screen while paused.
 	if (!controls_.paused() || time_controls_ == nullptr || !has_shown_) {

@@ -27,7 +27,6 @@
 namespace frontends {
 
 class TimeControls;
-enum class TimeStep;
 
 class Session {
 public:
@@ -129,7 +128,7 @@ private:
 	class VramKeeper;
 
 	void write_palettogram();
-	void step(machine::Machine& machine, TimeStep step);
+	void step(machine::Machine& machine, HostCommand step);
 
 	const RunSettings& settings_;
 	std::FILE* err_;

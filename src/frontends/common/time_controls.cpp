@@ -5,36 +5,6 @@
 
 namespace frontends {
 
-namespace {
-
-// The frame on screen at emulated time t (the first one before its own start).
-std::uint64_t frame_at(machine::Ticks t)
-{
-	return t < machine::FirstFrameAt ? 0 : (t - machine::FirstFrameAt) / machine::TicksPerFrame;
-}
-
-} // namespace
-
-std::uint64_t step_target(std::uint64_t shown, TimeStep step, const PhaseLog& phases)
-{
-	const machine::Ticks at = machine::frame_start(shown);
-	switch (step) {
-	case TimeStep::FrameBack:
-		return shown == 0 ? 0 : shown - 1;
-	case TimeStep::FrameForward:
-		return shown + 1;
-	case TimeStep::SecondBack:
-		return at < machine::TicksPerSecond ? 0 : frame_at(at - machine::TicksPerSecond);
-	case TimeStep::SecondForward:
-		return frame_at(at + machine::TicksPerSecond);
-	case TimeStep::PhaseStart: {
-		const std::uint64_t start = phases.start_of(shown);
-		return start == shown && shown > 0 ? phases.start_of(shown - 1) : start;
-	}
-	}
-	return shown;
-}
-
 TimeControls::TimeControls(Session& session, machine::ProgramEntry program)
 	: timeline_(session, std::move(program))
 {
@@ -63,7 +33,7 @@ bool TimeControls::passing(const machine::Frame& frame)
 	return false;
 }
 
-TimeControls::Step TimeControls::step(machine::Machine& machine, std::uint64_t shown, TimeStep step)
+TimeControls::Step TimeControls::step(machine::Machine& machine, std::uint64_t shown, HostCommand step)
 {
 	const std::uint64_t target = step_target(shown, step, phases_);
 	if (target == shown) {

@@ -18,19 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/host_controls.h"
 #include "frontends/common/phases.h"
+#include "frontends/common/time_steps.h"
 #include "frontends/common/session.h"
 #include "frontends/common/timeline.h"
 #include "machine/machine.h"
 
 namespace frontends {
-
-enum class TimeStep { FrameBack, FrameForward, SecondBack, SecondForward, PhaseStart };
-
-// The frame a step from frame shown goes to. A second is the frame on screen a second of
-// emulated time earlier or later; the start of the phase is the first frame of the phase
-// shown is in, or, from that very frame, of the phase before. Frame 0 has none before it.
-std::uint64_t step_target(std::uint64_t shown, TimeStep step, const PhaseLog& phases);
 
 class TimeControls {
 public:
@@ -56,7 +51,7 @@ public:
 		std::string refused; // why a step could not be taken
 	};
 	// From the callback of frame shown, paused: takes step.
-	Step step(machine::Machine& machine, std::uint64_t shown, TimeStep step);
+	Step step(machine::Machine& machine, std::uint64_t shown, HostCommand step);
 
 	// From the callback of frame shown as the pause ends: a past frame goes on as the run
 	// from now on, the keys pressed after it dropped. Leave when that needs a re-run.

@@ -23,27 +23,6 @@ constexpr std::int64_t MessageNs = 4'000'000'000;
 // While paused, the terminal is read this often (a lone Esc waits for the next look).
 constexpr int PausedPollMs = 50;
 
-constexpr std::uint16_t Left = 0x4BE0;
-constexpr std::uint16_t Right = 0x4DE0;
-constexpr std::uint16_t Home = 0x47E0;
-
-// The time controls' keys, which step only while paused, as in the window: Left and Right a
-// frame, with Shift a second, Home to the start of the phase. Ctrl and Alt give other words;
-// the keypad's keys (without E0h) are not these.
-std::optional<frontends::TimeStep> time_step(std::uint16_t word, bool shifted)
-{
-	switch (word) {
-	case Left:
-		return shifted ? frontends::TimeStep::SecondBack : frontends::TimeStep::FrameBack;
-	case Right:
-		return shifted ? frontends::TimeStep::SecondForward : frontends::TimeStep::FrameForward;
-	case Home:
-		return shifted ? std::nullopt : std::optional(frontends::TimeStep::PhaseStart);
-	default:
-		return std::nullopt;
-	}
-}
-
 } // namespace
 
 bool FrameRateWatch::too_slow(bool drawn, std::int64_t now_ns)
@@ -199,10 +178,10 @@ void TerminalFrontEnd::read_keys(machine::Machine& machine)
 			act_on(machine, *host);
 		} else if (!host_.paused()) {
 			key_log_.type(machine, key);
-		} else if (const auto step = time_step(key.word, shifted); step && controls_ != nullptr) {
-			take_step(machine, *step);
+		} else if (const frontends::HostCommand command = frontends::paused_key(key.word, shifted);
+				   command != frontends::HostCommand::Resume && controls_ != nullptr) {
+			take_step(machine, command);
 		} else {
-			// A key meant for the PC ends the pause, and the pause keeps it, as a PC's BIOS does.
 			host_.command(machine, frontends::HostCommand::Resume);
 			go_on(machine);
 		}
@@ -245,7 +224,7 @@ void TerminalFrontEnd::go_on(machine::Machine& machine)
 	}
 }
 
-void TerminalFrontEnd::take_step(machine::Machine& machine, frontends::TimeStep step)
+void TerminalFrontEnd::take_step(machine::Machine& machine, frontends::HostCommand step)
 {
 	const frontends::TimeControls::Step taken = controls_->step(machine, shown_frame_, step);
 	if (!taken.refused.empty()) {

@@ -88,7 +88,7 @@ private:
 	// The pause ended on the frame shown: from a past frame the run goes on as the run from
 	// now on.
 	void go_on(machine::Machine& machine);
-	void take_step(machine::Machine& machine, frontends::TimeStep step);
+	void take_step(machine::Machine& machine, frontends::HostCommand step);
 	// Waits, paused, for the pause to end, the run to end, or the terminal to go.
 	void stay_paused(machine::Machine& machine, const machine::Frame& frame);
 	// What the status line says of the host and the run; notes when a new message came.

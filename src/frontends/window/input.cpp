@@ -1,6 +1,7 @@
 #include "frontends/window/input.h"
 
 #include "frontends/common/cp437.h"
+#include "frontends/common/time_steps.h"
 
 namespace window {
 
@@ -43,13 +44,11 @@ void Input::key_down(const SDL_Keysym& key, bool paused, std::vector<Action>& ac
 		return;
 	}
 	if (paused) {
-		// The time controls' keys step; any other key ends the pause, as the BIOS ends one
-		// at the next key and keeps it for itself.
-		if (const std::optional<frontends::HostCommand> step = paused_key(key.scancode, modifiers)) {
-			actions.emplace_back(*step);
-			suppress_text_ = true;
-		} else if (!is_modifier(key.scancode)) {
-			actions.emplace_back(frontends::HostCommand::Resume);
+		// A key alone that types nothing neither steps nor ends the pause.
+		if (!is_modifier(key.scancode)) {
+			const std::optional<machine::KeyPress> press =
+				(modifiers & KMOD_GUI) != 0 ? std::nullopt : key_press(key.scancode, key.sym, modifiers);
+			actions.emplace_back(frontends::paused_key(press ? press->word : 0, (modifiers & KMOD_SHIFT) != 0));
 			suppress_text_ = true;
 		}
 		return;

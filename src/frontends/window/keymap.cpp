@@ -176,29 +176,6 @@ std::optional<HostKey> host_key(SDL_Scancode scancode, std::uint16_t modifiers)
 	return std::nullopt;
 }
 
-std::optional<frontends::HostCommand> paused_key(SDL_Scancode scancode, std::uint16_t modifiers)
-{
-	using frontends::HostCommand;
-	if ((modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) {
-		return std::nullopt;
-	}
-	const bool shift = (modifiers & KMOD_SHIFT) != 0;
-	switch (scancode) {
-	case SDL_SCANCODE_LEFT:
-		return shift ? HostCommand::SecondBack : HostCommand::FrameBack;
-	case SDL_SCANCODE_RIGHT:
-		return shift ? HostCommand::SecondForward : HostCommand::FrameForward;
-	case SDL_SCANCODE_HOME:
-		if (!shift) {
-			return HostCommand::PhaseStart;
-		}
-		break;
-	default:
-		break;
-	}
-	return std::nullopt;
-}
-
 bool is_modifier(SDL_Scancode scancode)
 {
 	return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_CAPSLOCK

@@ -41,11 +41,6 @@ using HostKey = std::variant<frontends::HostCommand, WindowCommand>;
 // types it). Nothing for every other key.
 std::optional<HostKey> host_key(SDL_Scancode scancode, std::uint16_t modifiers);
 
-// The keys of the time controls, which step through the run while the PC is paused (a paused
-// PC takes no key): Left and Right a frame back and forward, with Shift a second, Home to the
-// start of the phase on screen. Nothing for every other key.
-std::optional<frontends::HostCommand> paused_key(SDL_Scancode scancode, std::uint16_t modifiers);
-
 // Shift, Ctrl, Alt, the GUI keys and the lock keys: a key that alone types nothing.
 bool is_modifier(SDL_Scancode scancode);
 
