@@ -1,5 +1,9 @@
 // palette-show: the emulated PC with a front end, running the palette show.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -8,6 +12,8 @@
 
 #include "app/options.h"
 #include "app/outputs.h"
+#include "frontends/common/escaped.h"
+#include "frontends/common/output_check.h"
 #include "frontends/headless/headless.h"
 #include "frontends/terminal/terminal.h"
 #include "frontends/window/window.h"
@@ -15,6 +21,20 @@
 #include "show/main.h"
 
 namespace {
+
+// A standard stream closed by whoever started us is opened on /dev/null, so that it stays
+// taken: otherwise the first file opened (the trace, a recording, the display's connection)
+// gets its descriptor, and the console text or a message is written into that file.
+void fill_closed_standard_streams()
+{
+	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+		if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+			continue;
+		}
+		// Takes the lowest free descriptor, fd itself, as those below it are open by now.
+		::open("/dev/null", O_RDWR);
+	}
+}
 
 // A command line that cannot run as given: nothing has run.
 int usage_error(const std::string& message)
@@ -28,6 +48,13 @@ int run_terminal(const app::Options& options)
 	if (const std::string error = app::check_front_end(options, app::FrontEndChoice::Terminal); !error.empty()) {
 		return usage_error(error);
 	}
+	// The terminal shows the PC on standard output: a file written into it would be drawn over
+	// the picture, and the picture over the file.
+	for (const frontends::NamedOutput& output : app::outputs(options)) {
+		if (!output.folder && frontends::names_terminal(output.path, STDOUT_FILENO)) {
+			return usage_error(frontends::escaped(output.option) + " names the terminal the PC is shown on");
+		}
+	}
 	return terminal::run(options.run, options.terminal, show::main, stderr);
 }
 
@@ -35,6 +62,7 @@ int run_terminal(const app::Options& options)
 
 int main(int argc, char** argv)
 {
+	fill_closed_standard_streams();
 	// The console texts are a copy for whoever reads standard output; a reader that goes away
 	// must not end the emulated PC's run.
 	std::signal(SIGPIPE, SIG_IGN);

@@ -43,11 +43,13 @@ constexpr Ticks frame_start(std::uint64_t frame)
 	return FirstFrameAt + frame * TicksPerFrame;
 }
 
-// Whole microseconds, rounded to nearest.
+// Whole microseconds, rounded to nearest. The whole seconds are counted apart, so that the
+// product stays within 64 bits at any time (t * 10^6 alone would pass 2^64 after 146,549 s).
 constexpr std::uint64_t to_microseconds(Ticks t)
 {
-	return (t * 1'000'000 + TicksPerSecond / 2) / TicksPerSecond;
+	return t / TicksPerSecond * 1'000'000 + (t % TicksPerSecond * 1'000'000 + TicksPerSecond / 2) / TicksPerSecond;
 }
+static_assert(to_microseconds(TicksPerSecond * 9'999'999 + TicksPerSecond / 2) == 9'999'999'500'000);
 
 constexpr double to_seconds(Ticks t)
 {

@@ -248,6 +248,59 @@ row "Ctrl-C, and a screenshot after the run's end" "130, 1 message" "$status, $(
 "$exe" --headless --keys "" --max-seconds 1 --screenshot "99:$work/f/late.png" >/dev/null 2>"$work/err"
 row "no keys left, and a screenshot after the run's end" "3, 1 message" "$?, $(grep -c 'no frame for' "$work/err") message"
 
+# What surrounds the program. Closed standard streams: the files the run opens must not take
+# their descriptors, or the console text goes into them and their messages into each other.
+fresh
+"$exe" --headless --keys "$keys" --trace "$work/f/trace" >&- 2>"$work/err"
+row "standard output closed, with a trace" "120, only JSON lines" \
+	"$?, $([ "$(grep -cv '^{' "$work/f/trace")" = 0 ] && echo only JSON lines || echo other text in the trace)"
+"$exe" --headless --keys "$keys" --record "$work/f/show.apng" --trace "$work/f/trace" >/dev/null 2>&-
+row "standard error closed, with a recording and a trace" "120, no message in them" \
+	"$?, $([ "$(cat "$work/f/show.apng" "$work/f/trace" | grep -ac 'palette-show:')" = 0 ] && echo no message in them || echo messages in them)"
+# The window with all three closed: the display's connection must not take them either (its
+# socket as standard output and error blocked the window for good).
+if command -v Xvfb >/dev/null; then
+	Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+	xvfb=$!
+	for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+	DISPLAY=:$(cat "$work/display") timeout -s KILL 60 "$exe" --window --keys Enter@1 --max-seconds 3 <&- >&- 2>&-
+	status=$?
+	row "--window with standard input, output and error closed" "3, ended" "$status, $([ $status = 137 ] && echo hung || echo ended)"
+	kill $xvfb 2>/dev/null
+	wait $xvfb 2>/dev/null
+else
+	echo "| --window with standard input, output and error closed | (needs Xvfb) | | skipped |"
+fi
+
+# A trace that cannot be written says why, as any other file does.
+"$exe" --headless --keys "$keys" --trace /dev/full >/dev/null 2>"$work/err"
+row "trace onto a full device" "1, No space left on device" "$?, $(grep -o 'No space left on device\|Input/output error' "$work/err")"
+fresh
+(ulimit -f 16; exec "$exe" --headless --keys "$keys" --trace "$work/f/trace" >/dev/null 2>"$work/err")
+row "trace past a file size limit" "1, File too large, nothing left" \
+	"$?, $(grep -o 'File too large\|Input/output error' "$work/err"), $([ -z "$(ls -A "$work/f")" ] && echo nothing left || echo files left)"
+"$exe" --headless --keys "$keys" --trace /dev/stdout 2>"$work/err" | head -c 10 >/dev/null
+row "trace into a pipe closed early" "1, Broken pipe" "${PIPESTATUS[0]}, $(grep -o 'Broken pipe\|Input/output error' "$work/err")"
+
+# Times past 2^64 microtick products are still said as the seconds given.
+fresh
+show "$keys" --screenshot "9999999:$work/f/late.png"
+row "a screenshot at 9,999,999 s" "1, said at 9999999.000000 s" "$status, said at $(grep -o '[0-9.]* s:' "$work/err" | head -n 1 | tr -d ':')"
+show "$keys" --record "$work/f/late.gif" --record-from 9999999
+row "a recording from 9,999,999 s" "1, said from 9999999.000000 s" "$status, said from $(grep -o 'record-from [0-9.]* s' "$work/err" | cut -d' ' -f2-)"
+
+# The terminal draws on standard output: no file the run writes may be that terminal.
+if command -v script >/dev/null; then
+	for output in "--record /dev/stdout" "--trace /dev/tty" "--screenshot 1:/proc/self/fd/1"; do
+		timeout -s KILL 30 script -qec "$exe --terminal --keys Enter@1 --max-seconds 2 $output 2>$work/err" /dev/null >"$work/out" </dev/null
+		status=$?
+		row "--terminal $output" "2, refused, nothing drawn" \
+			"$status, $(grep -q 'names the terminal' "$work/err" && echo refused || echo "not refused"), $([ "$(wc -c <"$work/out")" -lt 1000 ] && echo nothing drawn || echo "$(wc -c <"$work/out") bytes drawn")"
+	done
+else
+	echo "| --terminal --record /dev/stdout | (needs script) | | skipped |"
+fi
+
 # No display and no terminal.
 env -u DISPLAY -u WAYLAND_DISPLAY "$exe" </dev/null >"$work/out" 2>"$work/err"
 row "no display and no terminal" "2, names --headless" "$?, $(grep -q -- '--headless' "$work/err" && echo names --headless || echo no hint)"

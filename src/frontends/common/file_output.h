@@ -75,6 +75,9 @@ public:
 	// The open file as a stdio stream, for writers that format as they go; a failure of theirs
 	// counts as this file's. Null when not open.
 	std::FILE* stream() const { return file_; }
+	// Such a writer's failure, with its errno, which the stream's error flag alone does not
+	// keep: the file fails with it unless it failed before.
+	void note_error(int error) { keep_error(error); }
 
 	// Bytes written so far with write.
 	std::uint64_t size() const { return size_; }

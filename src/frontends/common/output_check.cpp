@@ -1,6 +1,7 @@
 #include "frontends/common/output_check.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,6 +116,17 @@ bool names_open_file(const std::string& path, int fd)
 	struct stat open;
 	return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev
 		&& named.st_ino == open.st_ino;
+}
+
+bool names_terminal(const std::string& path, int fd)
+{
+	struct stat named;
+	struct stat open;
+	if (::isatty(fd) == 0 || ::stat(path.c_str(), &named) != 0 || ::fstat(fd, &open) != 0 || !S_ISCHR(named.st_mode)) {
+		return false;
+	}
+	// /dev/tty is character device 5, 0 whichever terminal it stands for.
+	return named.st_rdev == open.st_rdev || named.st_rdev == ::makedev(5, 0);
 }
 
 } // namespace frontends

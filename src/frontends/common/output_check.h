@@ -21,4 +21,8 @@ std::string check_outputs(const std::vector<NamedOutput>& outputs);
 // Whether path leads to the file open as fd (an output that is standard output, say).
 bool names_open_file(const std::string& path, int fd);
 
+// Whether path leads to the terminal open as fd: the same device under any name
+// (/dev/stdout, /proc/self/fd/1, /dev/pts/N), or /dev/tty, the process's own terminal.
+bool names_terminal(const std::string& path, int fd);
+
 } // namespace frontends

@@ -274,6 +274,9 @@ int Session::finish(machine::Machine& machine, const machine::RunResult& result)
 	write_recordings(result.time);
 	if (trace_file_.is_open()) {
 		trace_->flush();
+		if (const int error = trace_->write_error(); error != 0) {
+			trace_file_.note_error(error);
+		}
 		if (const std::string error = trace_file_.commit(); !error.empty()) {
 			fail(error);
 		}

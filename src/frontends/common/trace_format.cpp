@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -218,7 +219,10 @@ void TraceFormat::flush()
 {
 	const std::string_view lines = text();
 	if (out_ != nullptr && !lines.empty()) {
-		std::fwrite(lines.data(), 1, lines.size(), out_);
+		if (std::fwrite(lines.data(), 1, lines.size(), out_) != lines.size() && write_error_ == 0) {
+			// The stream's error flag says only that something failed; errno says what.
+			write_error_ = errno != 0 ? errno : EIO;
+		}
 		clear();
 	}
 }

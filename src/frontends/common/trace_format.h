@@ -43,6 +43,8 @@ public:
 	void write_to(std::FILE* out, std::size_t bytes);
 	// Writes to that file every line kept so far.
 	void flush();
+	// The errno of the first write to that file that failed, or 0.
+	int write_error() const { return write_error_; }
 
 	// The longest line of any event but console output, with room to spare for the pieces
 	// copied whole past its end.
@@ -99,6 +101,7 @@ private:
 	char* last_fixed_line_ = nullptr;
 	std::FILE* out_ = nullptr;
 	std::size_t write_at_ = 0;
+	int write_error_ = 0;
 	LineStart start_;
 };
 

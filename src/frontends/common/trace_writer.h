@@ -31,6 +31,8 @@ public:
 
 	// Hands every line kept so far to the file.
 	void flush();
+	// The errno of the first write to the file that failed, or 0.
+	int write_error() const { return format_.write_error(); }
 
 private:
 	TraceFormat format_;
