@@ -18,11 +18,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frontends/common/file_output.h"
 #include "frontends/common/temporaries.h"
+#include "fifo_reader.h"
 #include "run_process.h"
 
 namespace {
@@ -188,8 +188,7 @@ TEST(FileOutput, AFifoIsStreamedIntoNotReplaced)
 	const std::string dir = testing_support::scratch_directory();
 	const std::string fifo = dir + "/pipe.y4m";
 	ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-	std::string received;
-	std::thread reader([&] { received = contents(fifo); });
+	testing_support::FifoReader reader(fifo);
 	{
 		OutputFile file;
 		ASSERT_EQ(file.open(fifo), "");
@@ -201,7 +200,8 @@ TEST(FileOutput, AFifoIsStreamedIntoNotReplaced)
 		EXPECT_TRUE(file.failed());
 		EXPECT_EQ(file.commit(), "cannot write " + fifo + ": Illegal seek");
 	}
-	reader.join();
+	const std::string& received = reader.finish();
+	EXPECT_FALSE(reader.timed_out()) << "the FIFO was not written and closed";
 	EXPECT_EQ(received.substr(0, 10), "YUV4MPEG2 ");
 	EXPECT_EQ(received.size(), 100'010u);
 	EXPECT_TRUE(fs::is_fifo(fifo));

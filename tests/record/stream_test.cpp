@@ -1,7 +1,6 @@
 // Recordings written as the frames come: the file is the one the whole clip makes, whoever
 // encodes it and whenever, and a long clip is never held whole.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,13 +10,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "film.h"
 #include "frontends/record/file_sink.h"
 #include "frontends/record/gif_writer.h"
 #include "frontends/record/recorder.h"
+#include "fifo_reader.h"
 #include "run_process.h"
 
 namespace record_test {
@@ -178,15 +177,7 @@ TEST(Recorder, ARecordingToAPipeIsTheFileItWouldBe)
 
 		const std::string fifo = dir + "/pipe" + c.extension;
 		ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-		std::string piped;
-		std::thread reader([&] {
-			const int fd = ::open(fifo.c_str(), O_RDONLY);
-			char buffer[65536];
-			for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-				piped.append(buffer, static_cast<std::size_t>(n));
-			}
-			::close(fd);
-		});
+		testing_support::FifoReader reader(fifo);
 		settings.path = fifo;
 		record::Recorder to_pipe(settings);
 		const std::string opened = to_pipe.open();
@@ -194,10 +185,8 @@ TEST(Recorder, ARecordingToAPipeIsTheFileItWouldBe)
 			shoot(to_pipe);
 			EXPECT_EQ(to_pipe.finish(), "");
 		}
-		if (!opened.empty()) {
-			::close(::open(fifo.c_str(), O_WRONLY)); // the reader waits for a writer
-		}
-		reader.join();
+		const std::string& piped = reader.finish();
+		EXPECT_FALSE(reader.timed_out()) << "the FIFO was not written and closed";
 		ASSERT_EQ(opened, "");
 		EXPECT_TRUE(piped == read_file(dir + "/file" + c.extension)) << "the bytes differ";
 		std::filesystem::remove(fifo);
