@@ -1,12 +1,15 @@
 #include "frontends/window/gpu_probe.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace window {
@@ -49,30 +52,87 @@ bool probe()
 	return gpu;
 }
 
-} // namespace
-
-bool opengl_has_gpu()
+bool can_open(const std::string& path)
 {
-	const pid_t child = ::fork();
-	if (child < 0) {
+	const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+	if (fd < 0) {
 		return false;
 	}
-	if (child == 0) {
+	::close(fd);
+	return true;
+}
+
+} // namespace
+
+bool gpu_device_present()
+{
+	// Mesa's hardware drivers draw through a DRM node (card* or renderD*), NVIDIA's through
+	// its control device; a node that cannot be opened (no permission) is no use either.
+	if (can_open("/dev/nvidiactl")) {
+		return true;
+	}
+	DIR* dri = ::opendir("/dev/dri");
+	if (dri == nullptr) {
+		return false;
+	}
+	bool present = false;
+	while (const dirent* entry = ::readdir(dri)) {
+		const std::string name = entry->d_name;
+		if ((name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) && can_open("/dev/dri/" + name)) {
+			present = true;
+			break;
+		}
+	}
+	::closedir(dri);
+	return present;
+}
+
+GpuProbe::GpuProbe()
+{
+	if (!gpu_device_present()) {
+		answered_ = true;
+		return;
+	}
+	asked_ = true;
+	child_ = ::fork();
+	if (child_ < 0) {
+		answered_ = true;
+		return;
+	}
+	if (child_ == 0) {
 		::_exit(probe() ? AnswerGpu : AnswerNoGpu);
 	}
+}
+
+GpuProbe::~GpuProbe()
+{
+	if (!answered_ && child_ > 0) {
+		int status = 0;
+		::kill(child_, SIGKILL);
+		::waitpid(child_, &status, 0);
+	}
+}
+
+bool GpuProbe::has_gpu()
+{
+	if (answered_) {
+		return gpu_;
+	}
+	answered_ = true;
 	const auto deadline = std::chrono::steady_clock::now() + AnswerWithin;
 	for (;;) {
 		int status = 0;
-		const pid_t done = ::waitpid(child, &status, WNOHANG);
-		if (done == child) {
-			return WIFEXITED(status) && WEXITSTATUS(status) == AnswerGpu;
+		const pid_t done = ::waitpid(child_, &status, WNOHANG);
+		if (done == child_) {
+			gpu_ = WIFEXITED(status) && WEXITSTATUS(status) == AnswerGpu;
+			return gpu_;
 		}
 		if (done < 0 || std::chrono::steady_clock::now() >= deadline) {
-			::kill(child, SIGKILL);
-			::waitpid(child, &status, 0);
+			::kill(child_, SIGKILL);
+			::waitpid(child_, &status, 0);
 			return false;
 		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
 }
 

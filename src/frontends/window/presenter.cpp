@@ -59,10 +59,10 @@ std::string Presenter::open()
 	if (!display_available()) {
 		return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 	}
-	// Whether OpenGL has a GPU behind it is asked of a child process before SDL starts
-	// here, so that OpenGL is loaded only to be used, and the window people (and tests)
-	// see is made once.
-	const bool gpu = opengl_has_gpu();
+	// Whether OpenGL has a GPU behind it is asked of a child process started before SDL
+	// starts here, so that OpenGL is loaded only to be used, and the window people (and
+	// tests) see is made once. SDL's start runs while the child answers.
+	GpuProbe probe;
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
 	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -75,6 +75,7 @@ std::string Presenter::open()
 	choose_scale();
 	const Rect size = initial_size();
 	const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+	const bool gpu = probe.has_gpu();
 	if (!gpu) {
 		SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	}
