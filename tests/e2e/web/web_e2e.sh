@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../common.sh
 . "$here/../common.sh"
 
-[ -n "$page_dir" ] || skip web_e2e "the page was not built: emscripten is not installed (apt-get install emscripten; then configure again)"
+[ -n "$page_dir" ] || skip web_e2e "the page was not built: ${PALETTE_SHOW_PAGE_NOT_BUILT:-emscripten is not installed (apt-get install emscripten; then configure again)}"
 [ -f "$page_dir/palette-show.wasm" ] || skip web_e2e "no page in $page_dir"
 command -v node >/dev/null || skip web_e2e "node is not installed (apt-get install nodejs)"
 [ -n "${CHROMIUM:-}" ] || command -v chromium >/dev/null || command -v chromium-browser >/dev/null \
