@@ -8,6 +8,7 @@
 #include "frontends/common/compose.h"
 #include "frontends/window/gpu_probe.h"
 #include "frontends/window/inspector_panel.h"
+#include "frontends/window/window_icon.h"
 #include "frontends/window/window_manager.h"
 
 namespace window {
@@ -95,6 +96,7 @@ std::string Presenter::open()
 		return std::string("cannot draw in a window: ") + SDL_GetError();
 	}
 	SDL_SetWindowMinimumSize(window_, 160, 120);
+	set_window_icon(window_);
 	window_manager_ = has_window_manager(window_);
 	if (options_.fullscreen) {
 		set_fullscreen(true);
