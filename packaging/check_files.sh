@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Checks the installed files that describe the program against the program itself: the manual
 # page and the bash completion must list exactly the options that --help lists (names and the
-# forms of their values), the manual page must read cleanly, and the menu entry must be valid.
+# forms of their values), the manual page must read cleanly, and the menu entry and the
+# software centres' metainfo must be valid.
 #
-#   check_files.sh PALETTE-SHOW MANUAL-PAGE PACKAGING-DIR
+#   check_files.sh PALETTE-SHOW MANUAL-PAGE PACKAGING-DIR METAINFO
 set -euo pipefail
 program=$1
 manual=$2
 packaging=$3
+metainfo=$4
 
 failed=0
 fail() {
@@ -88,5 +90,15 @@ if command -v desktop-file-validate >/dev/null; then
 else
 	echo "desktop-file-utils is not installed: the menu entry is not checked"
 fi
+
+# The metainfo, as software centres read it: valid, without looking anything up on the
+# network, and its newest release the program's version.
+if command -v appstreamcli >/dev/null; then
+	appstreamcli validate --no-net "$metainfo" >&2 || fail "appstreamcli rejects the metainfo"
+else
+	echo "appstream is not installed: the metainfo is not validated"
+fi
+newest=$(sed -n 's/^ *<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
+[ "$newest" = "$version" ] || fail "the metainfo's newest release is '$newest', the program is $version"
 
 exit $failed

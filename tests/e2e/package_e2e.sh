@@ -8,7 +8,14 @@
 # palette-show package and none of the package's files are present; it removes again what it
 # installed, dependencies included, however it ends.
 #
-#   tests/e2e/package_e2e.sh    (as root, from anywhere)
+#   tests/e2e/package_e2e.sh            (as root, from anywhere)
+#   tests/e2e/package_e2e.sh --ctest    (as the test package_e2e: it also needs
+#                                        PALETTE_SHOW_PACKAGE_E2E=1, the machine's leave to
+#                                        have a package installed and removed, or it skips)
+#
+# A machine it may not change (not root, or not given leave) is a skip even with
+# PALETTE_SHOW_E2E_REQUIRED=1, which CI sets: CI runs as root and gives leave. A tool missing
+# or a palette-show package present is a failure there.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -36,7 +43,8 @@ installed_packages() {
 installed_tree() {
 	local folder
 	for folder in /usr/bin /usr/share/applications /usr/share/bash-completion/completions /usr/share/doc \
-		/usr/share/icons/hicolor /usr/share/lintian/overrides /usr/share/man/man6 /usr/share/palette-show; do
+		/usr/share/icons/hicolor /usr/share/lintian/overrides /usr/share/man/man6 /usr/share/metainfo \
+		/usr/share/palette-show; do
 		[ ! -e "$folder" ] || find "$folder"
 	done | grep -v -e '/icon-theme\.cache$' -e '/mimeinfo\.cache$' | sort
 	find /var/lib/dpkg/info -name 'palette-show[.:]*' | sort
@@ -67,18 +75,39 @@ trap 'echo "package e2e: a command failed at line $LINENO" >&2' ERR
 
 . "$source_dir/tests/e2e/common.sh"
 
-[ "$(id -u)" = 0 ] || fail "installs a package: run it as root"
+# Where it may not change the machine, it skips whatever CI asks.
+not_here() {
+	echo "package e2e: skipped: $*" >&2
+	exit 77
+}
+[ "$(id -u)" = 0 ] || not_here "it installs and removes a package: run it as root"
+if [ "${1:-}" = --ctest ] && [ "${PALETTE_SHOW_PACKAGE_E2E:-}" != 1 ]; then
+	not_here "it installs and removes a package on this machine: set PALETTE_SHOW_PACKAGE_E2E=1 to let it"
+fi
 export DEBIAN_FRONTEND=noninteractive
 if dpkg-query -W -f='${db:Status-Abbrev}' palette-show 2>/dev/null | grep -qv '^un'; then
-	fail "a palette-show package is installed already: this test installs and purges its own, so it does not run here"
+	skip "package e2e" "a palette-show package is installed already: this test installs and purges its own, so it does not run here"
 fi
+for tool in lintian:lintian man:man-db lexgrog:man-db whatis:man-db desktop-file-validate:desktop-file-utils \
+	appstreamcli:appstream Xvfb:xvfb xdpyinfo:x11-utils xprop:x11-utils xdotool:xdotool \
+	identify:imagemagick convert:imagemagick compare:imagemagick; do
+	command -v "${tool%%:*}" >/dev/null || skip "package e2e" "${tool%%:*} is not installed (apt-get install ${tool#*:})"
+done
+[ -f /usr/share/bash-completion/bash_completion ] ||
+	skip "package e2e" "bash-completion is not installed (apt-get install bash-completion)"
 
-# Build the package, with the web page when emscripten is there to build it.
+# Build the package, with the web page when emscripten is there to build it and the page's
+# sources have been fetched (tools/png_sources.sh: no build fetches them).
 with_page=0
 if command -v em++ >/dev/null; then
-	with_page=1
-	(cd "$source_dir" && cmake --workflow --preset web) >"$work/web.log" 2>&1 ||
-		{ tail -n 40 "$work/web.log" >&2; fail "the web page did not build"; }
+	if (cd "$source_dir" && cmake --workflow --preset web) >"$work/web.log" 2>&1; then
+		with_page=1
+	elif grep -q "tools/png_sources.sh" "$work/web.log"; then
+		echo "package e2e: the package is built without the web page, whose sources are not fetched (tools/png_sources.sh)"
+	else
+		tail -n 40 "$work/web.log" >&2
+		fail "the web page did not build"
+	fi
 fi
 (cd "$source_dir" && cmake --workflow --preset package) >"$work/build.log" 2>&1 ||
 	{ tail -n 40 "$work/build.log" >&2; fail "the package did not build"; }
@@ -133,8 +162,18 @@ lexgrog /usr/share/man/man6/palette-show.6.gz | grep -q ': "palette-show - ' || 
 whatis palette-show | grep -q '^palette-show (6)' || fail "whatis does not know palette-show"
 [ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 palette-show 2>&1 >/dev/null)" ] || fail "man warns about the manual page"
 
+# The software centres' entry, valid as they read it, and the menu entry it names.
+metainfo=$(grep '^/usr/share/metainfo/.*\.metainfo\.xml$' "$work/files") || fail "the package has no metainfo"
+[ "$(echo "$metainfo" | wc -l)" = 1 ] || fail "the package has more than one metainfo: $metainfo"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+app_id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$metainfo")
+[ "$metainfo" = "/usr/share/metainfo/$app_id.metainfo.xml" ] || fail "$metainfo is not named for its id $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+	fail "the metainfo does not launch the menu entry $app_id.desktop"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+
 # The menu entry and its icon at every size.
-entry=/usr/share/applications/palette-show.desktop
+entry=/usr/share/applications/$app_id.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 for size in 16 22 24 32 48 64 128 256; do
@@ -186,6 +225,27 @@ lit() {
 wait_for 60 lit || fail "the window shows nothing"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 xprop -id "$(window_id)" WM_CLASS | grep -q "\"$wm_class\"" || fail "the window's WM_CLASS is not the entry's $wm_class"
+# The window's own icon (_NET_WM_ICON: width, height, then ARGB pixels) is the menu entry's,
+# as rsvg-convert drew it at the same size: alike but for how each smooths the wedges' edges
+# (a root mean square difference of 0.08 of full scale, against 0.5 with red and blue swapped
+# and 0.59 upside down).
+xprop -id "$(window_id)" -notype -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON >"$work/icon.txt" ||
+	fail "xprop cannot read the window's _NET_WM_ICON"
+awk '{ sub(/^_NET_WM_ICON /, ""); n = split($0, v, /, */); w = v[1]; h = v[2]
+	if (n != 2 + w * h) exit 1
+	print "# ImageMagick pixel enumeration: " w "," h ",255,srgba"
+	for (i = 3; i <= n; i++) {
+		p = v[i] + 0; k = i - 3
+		printf "%d,%d: (%d,%d,%d,%d)\n", k % w, int(k / w), int(p / 65536) % 256, int(p / 256) % 256, p % 256, int(p / 16777216)
+	} }' "$work/icon.txt" >"$work/icon.enum" || fail "the window has no icon: _NET_WM_ICON is '$(head -c 80 "$work/icon.txt")'"
+convert "txt:$work/icon.enum" "$work/window-icon.png" || fail "the window's icon cannot be read"
+icon_size=$(identify -format '%w' "$work/window-icon.png")
+icon_png=/usr/share/icons/hicolor/${icon_size}x${icon_size}/apps/$icon.png
+[ -f "$icon_png" ] || fail "the window's icon is ${icon_size} pixels square, a size the package has no icon for"
+difference=$(compare -metric RMSE "$work/window-icon.png" "$icon_png" null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p')
+awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.15) }' ||
+	fail "the window's icon is not the menu entry's $icon_png (difference ${difference:-unknown})"
+echo "package e2e: the window's icon is ${icon_size} x ${icon_size}, $difference from the menu entry's"
 for key in Return space space; do
 	xdotool key --window "$(window_id)" "$key" || fail "could not press $key"
 	sleep 1
