@@ -1,4 +1,4 @@
-// The host's commands through a live session: the pause and fast forward and what a front end
+// The host's commands through a live run: the pause and fast forward and what a front end
 // shows of them; a screenshot of the frame on screen with its time; recordings started and
 // stopped by the key under numbered names that never take a name already there.
 
@@ -16,6 +16,7 @@
 
 #include "frontends/common/frame_copy.h"
 #include "frontends/common/host_controls.h"
+#include "frontends/common/live_run.h"
 #include "frontends/common/png_image.h"
 #include "frontends/common/recordings.h"
 #include "frontends/common/session.h"
@@ -79,18 +80,25 @@ TEST(Recordings, NumberedNamesGoBeforeTheExtension)
 	}
 }
 
-// A person at a live front end: at frame n, act, after the session has had the frame.
+// A clock that never sleeps: the run is not paced.
+class NoTime : public frontends::TimeSource {
+public:
+	Nanoseconds now() override { return 0; }
+	void sleep_until(Nanoseconds) override {}
+};
+
+// A person at a live front end: at frame n, act, after the run has shown the frame.
 class Person : public machine::FrontEnd {
 public:
 	using Act = std::function<void(machine::Machine&, const machine::Frame&)>;
 
-	explicit Person(frontends::Session& session) : session_(session) {}
+	explicit Person(frontends::LiveRun& live) : live_(live) {}
 
 	void at(std::uint64_t frame, Act act) { acts_[frame] = std::move(act); }
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override
 	{
-		session_.frame(machine, frame);
+		live_.show(machine, frame);
 		if (const auto act = acts_.find(frame.number); act != acts_.end()) {
 			act->second(machine, frame);
 		}
@@ -98,7 +106,7 @@ public:
 	bool key_can_come(machine::Machine&, bool blocking) override { return !blocking; }
 
 private:
-	frontends::Session& session_;
+	frontends::LiveRun& live_;
 	std::map<std::uint64_t, Act> acts_;
 };
 
@@ -116,32 +124,33 @@ TEST(HostCommands, AScreenshotOfTheFrameOnScreenAndNumberedRecordings)
 	settings.screenshot_directory = folder.string();
 	std::FILE* null = std::fopen("/dev/null", "w");
 	frontends::Session session(settings, null, frontends::Session::Kind::Live);
-	machine::Machine machine(settings.machine);
-	Person person(session);
-	machine.set_front_end(&person);
+	NoTime time;
+	frontends::LiveRun live(session, show::main, time);
+	Person person(live);
 
 	std::string shown_png;
 	person.at(140, [&](machine::Machine& m, const machine::Frame& f) {
-		session.command(m, HostCommand::Pause);
-		session.command(m, HostCommand::Screenshot);
+		live.command(m, HostCommand::Pause);
+		live.command(m, HostCommand::Screenshot);
 		shown_png = frontends::encode_frame_png(f);
-		EXPECT_TRUE(session.host_state().paused);
-		session.command(m, HostCommand::Resume);
+		EXPECT_TRUE(live.host_state().paused);
+		live.command(m, HostCommand::Resume);
+		EXPECT_FALSE(live.leave());
 	});
 	person.at(150, [&](machine::Machine& m, const machine::Frame&) {
-		session.command(m, HostCommand::Record);
-		EXPECT_TRUE(session.host_state().recording);
+		live.command(m, HostCommand::Record);
+		EXPECT_TRUE(live.host_state().recording);
 	});
 	person.at(200, [&](machine::Machine& m, const machine::Frame&) {
-		session.command(m, HostCommand::Record);
-		EXPECT_FALSE(session.host_state().recording);
+		live.command(m, HostCommand::Record);
+		EXPECT_FALSE(live.host_state().recording);
 	});
-	person.at(300, [&](machine::Machine& m, const machine::Frame&) { session.command(m, HostCommand::Record); });
+	person.at(300, [&](machine::Machine& m, const machine::Frame&) { live.command(m, HostCommand::Record); });
 	// The run ends with the second recording going on: it is written at the end.
-	ASSERT_TRUE(session.start(machine));
-	const machine::RunResult result = machine.run(show::main);
-	session.report_end(result);
-	EXPECT_EQ(session.finish(machine, result), 'x');
+	const std::optional<machine::RunResult> result = live.run(person);
+	ASSERT_TRUE(result);
+	session.report_end(*result);
+	EXPECT_EQ(session.finish(live.machine(), *result), 'x');
 	std::fclose(null);
 
 	// The screenshot is the frame on screen, as --screenshot at its time writes it.

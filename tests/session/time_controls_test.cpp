@@ -71,6 +71,32 @@ TEST(TimeControls, WhereEachStepGoes)
 	}
 }
 
+TEST(TimeControls, WhatAKeyDoesWhilePaused)
+{
+	// The grey keys' words, with and without Shift; every other key (the keypad's Left, Ctrl
+	// with an arrow, a key whose word is not known yet) ends the pause.
+	struct Case {
+		std::uint16_t word;
+		bool shifted;
+		HostCommand does;
+	};
+	const Case cases[] = {
+		{0x4BE0, false, HostCommand::FrameBack},
+		{0x4BE0, true, HostCommand::SecondBack},
+		{0x4DE0, false, HostCommand::FrameForward},
+		{0x4DE0, true, HostCommand::SecondForward},
+		{0x47E0, false, HostCommand::PhaseStart},
+		{0x47E0, true, HostCommand::Resume},
+		{0x4B00, false, HostCommand::Resume},
+		{0x73E0, false, HostCommand::Resume},
+		{Space, false, HostCommand::Resume},
+		{0, true, HostCommand::Resume},
+	};
+	for (const Case& c : cases) {
+		EXPECT_EQ(frontends::paused_key(c.word, c.shifted), c.does) << std::hex << c.word << " " << c.shifted;
+	}
+}
+
 // A person at a paused front end: at each frame shown, the next of a list of things to do.
 class Person : public machine::FrontEnd {
 public:

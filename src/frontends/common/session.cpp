@@ -11,8 +11,6 @@
 #include "frontends/common/numbered_screenshot.h"
 #include "frontends/common/png_image.h"
 #include "frontends/common/seconds.h"
-#include "frontends/common/seek.h"
-#include "frontends/common/time_controls.h"
 #include "frontends/common/trace_writer.h"
 #include "machine/exit_status.h"
 
@@ -107,7 +105,6 @@ void Session::restart(machine::Machine& machine)
 	if (vram_) {
 		machine.add_observer(vram_.get());
 	}
-	type_keys(machine, key_log_.keys());
 }
 
 bool Session::past_time_limit(const machine::Machine& machine) const
@@ -140,65 +137,26 @@ void Session::frame(machine::Machine& machine, const machine::Frame& frame)
 	}
 }
 
-void Session::command(machine::Machine& machine, HostCommand command)
+void Session::screenshot()
 {
-	const bool was_paused = controls_.paused();
-	if (controls_.apply(command)) {
-		// A pause ended on a past frame: the run goes on from there, the later keys dropped.
-		if (was_paused && !controls_.paused() && time_controls_ != nullptr && has_shown_
-			&& time_controls_->go_on(machine, shown_.frame().number) == TimeControls::Outcome::Leave) {
-			leaving_ = true;
-		}
-		return;
-	}
-	switch (command) {
-	case HostCommand::Screenshot:
-		if (has_shown_) {
-			say(write_screenshot(settings_.screenshot_directory, shown_.frame()));
-		}
-		break;
-	case HostCommand::Record:
-		recordings_.toggle();
-		break;
-	case HostCommand::Quit:
-		machine.stop(exit_status::Break, "");
-		break;
-	case HostCommand::FrameBack:
-	case HostCommand::FrameForward:
-	case HostCommand::SecondBack:
-	case HostCommand::SecondForward:
-	case HostCommand::PhaseStart:
-		step(machine, command);
-		break;
-	case HostCommand::Pause:
-	case HostCommand::Resume:
-	case HostCommand::FastForward:
-	case HostCommand::Inspect:
-		break;
+	if (has_shown_) {
+		say(write_screenshot(settings_.screenshot_directory, shown_.frame()));
 	}
 }
 
-void Session::step(machine::Machine& machine, HostCommand step)
+void Session::toggle_recording()
 {
-	// Steps are taken from the frame on screen while paused.
-	if (!controls_.paused() || time_controls_ == nullptr || !has_shown_) {
-		return;
-	}
-	const TimeControls::Step taken = time_controls_->step(machine, shown_.frame().number, step);
-	if (!taken.refused.empty()) {
-		say(taken.refused);
-	}
-	leaving_ = leaving_ || taken.outcome == TimeControls::Outcome::Leave;
+	recordings_.toggle();
 }
 
-HostState Session::host_state() const
+bool Session::recording() const
 {
-	HostState state{controls_.paused(), controls_.speed(), recordings_.recording(), recordings_.failed(),
-		controls_.inspecting(), {}};
-	if (state.paused && time_controls_ != nullptr && has_shown_ && (state.inspecting || time_controls_->used())) {
-		state.position = time_controls_->position(shown_.frame());
-	}
-	return state;
+	return recordings_.recording();
+}
+
+bool Session::recording_failed() const
+{
+	return recordings_.failed();
 }
 
 bool Session::stop_if_signalled(machine::Machine& machine)

@@ -1,11 +1,10 @@
 #pragma once
-// The part of a run every front end shares: it types the scripted keys, writes the trace,
-// the screenshots asked for by time, the frame buffer, the recordings and the palettogram,
-// ends a run past its time limit or when a signal asks, keeps the keys pressed, carries out
-// the host's commands (pause, fast forward, screenshot, recording, quit), and turns the way
-// the run ended into the process's exit status. A front end presents frames, reports key
-// presses and host commands, shows the host's state and paces; it calls the session from
-// its frame callback and hands it the run's result at the end.
+// What a run writes, whatever shows it: it types the scripted keys, writes the trace, the
+// screenshots asked for by time and by the screenshot key, the frame buffer, the recordings
+// and the palettogram, ends a run past its time limit or when a signal asks, keeps the keys
+// pressed, and turns the way the run ended into the process's exit status. The headless
+// runner hands it every frame; a live front end's run (frontends/common/live_run.h) hands it
+// the frames it shows and the host's screenshot and recording commands.
 
 #include <cstdio>
 #include <memory>
@@ -15,7 +14,6 @@
 
 #include "frontends/common/file_output.h"
 #include "frontends/common/frame_copy.h"
-#include "frontends/common/host_controls.h"
 #include "frontends/common/key_log.h"
 #include "frontends/common/output_check.h"
 #include "frontends/common/palettogram.h"
@@ -25,8 +23,6 @@
 #include "machine/machine.h"
 
 namespace frontends {
-
-class TimeControls;
 
 class Session {
 public:
@@ -50,29 +46,22 @@ public:
 	// the run up to here, where it first went back, and says so. The machine's stop that
 	// follows is none of the program's, so the trace has no exit.
 	void going_back(machine::Machine& machine);
-	// Attaches the session to the machine of a re-run from power-on (the run went back): types
-	// every key of the run again at its time.
+	// Attaches the session to the machine of a re-run from power-on (the run went back); the
+	// timeline types the keys of the run again.
 	void restart(machine::Machine& machine);
 
 	// From the front end's frame callback: the recording, the screenshots due and the time
 	// limit.
 	void frame(machine::Machine& machine, const machine::Frame& frame);
 
-	// A host command, from a front end's keys. A screenshot is of the last frame handed to
-	// frame, the one on screen; so is where a step of the time controls starts from.
-	void command(machine::Machine& machine, HostCommand command);
-
-	// The time controls the run goes through (a live front end's): with them, the steps work
-	// while paused, and ending a pause on a past frame goes on from there.
-	void use_time_controls(TimeControls& controls) { time_controls_ = &controls; }
-	// True once after a command sent the run to another frame (a step, or going on from a
-	// past frame): the front end returns from its frame callback at once.
-	bool leave() { return std::exchange(leaving_, false); }
-	void set_inspecting(bool on) { controls_.set_inspecting(on); }
-	// What the front end shows of the host; it changes with commands and as recordings end.
-	HostState host_state() const;
-	bool paused() const { return controls_.paused(); }
-	int speed() const { return controls_.speed(); }
+	// The screenshot key: a numbered PNG of the last frame handed to frame, the one on
+	// screen, with the emulated time it was shown at.
+	void screenshot();
+	// The recording key: starts a numbered recording, or stops the one going on and writes it.
+	void toggle_recording();
+	// A recording is going on; the last one failed (until the next one starts).
+	bool recording() const;
+	bool recording_failed() const;
 
 	// Ends the run when an end signal (SIGINT, SIGTERM, SIGHUP) came, with its status. True
 	// when the run is ending that way.
@@ -128,14 +117,10 @@ private:
 	class VramKeeper;
 
 	void write_palettogram();
-	void step(machine::Machine& machine, HostCommand step);
 
 	const RunSettings& settings_;
 	std::FILE* err_;
 	Kind kind_;
-	HostControls controls_;
-	TimeControls* time_controls_ = nullptr;
-	bool leaving_ = false;
 	Recordings recordings_;
 	// The last frame handed over, for the screenshot key.
 	FrameCopy shown_;

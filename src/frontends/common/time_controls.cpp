@@ -62,14 +62,14 @@ TimeControls::Outcome TimeControls::go_on(machine::Machine& machine, std::uint64
 	return Outcome::Leave;
 }
 
-std::string TimeControls::position(const machine::Frame& frame) const
+std::string TimeControls::position(std::uint64_t number, machine::Ticks time) const
 {
 	// Hundredths of a second would repeat over two frames; milliseconds never do.
 	char text[64];
-	const std::uint64_t ms = (frame.time * 1000 + machine::TicksPerSecond / 2) / machine::TicksPerSecond;
-	std::snprintf(text, sizeof text, "frame %llu  %llu.%03llu s%s", static_cast<unsigned long long>(frame.number),
+	const std::uint64_t ms = (time * 1000 + machine::TicksPerSecond / 2) / machine::TicksPerSecond;
+	std::snprintf(text, sizeof text, "frame %llu  %llu.%03llu s%s", static_cast<unsigned long long>(number),
 		static_cast<unsigned long long>(ms / 1000), static_cast<unsigned long long>(ms % 1000),
-		timeline_.in_the_past(frame.number) ? "  (past)" : "");
+		timeline_.in_the_past(number) ? "  (past)" : "");
 	return text;
 }
 

@@ -59,7 +59,8 @@ public:
 
 	// Where the run is, e.g. "frame 312  4.457 s", and "  (past)" for a frame before the
 	// furthest one shown.
-	std::string position(const machine::Frame& frame) const;
+	std::string position(const machine::Frame& frame) const { return position(frame.number, frame.time); }
+	std::string position(std::uint64_t number, machine::Ticks time) const;
 
 	// Whether a step has been taken in this run.
 	bool used() const { return used_; }

@@ -34,6 +34,8 @@ std::optional<machine::RunResult> Timeline::run(machine::FrontEnd& front_end)
 			}
 		} else {
 			session_.restart(machine);
+			// Every key of the run again, at the time it reached the machine.
+			type_keys(machine, session_.key_log().keys());
 		}
 		arrived_ = std::exchange(target_, std::nullopt);
 		const machine::RunResult result = machine.run(program_);

@@ -7,7 +7,7 @@
 
 #include "frontends/common/end_signals.h"
 #include "frontends/common/pacer.h"
-#include "frontends/common/time_controls.h"
+#include "frontends/common/live_run.h"
 #include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/terminal/terminal_session.h"
@@ -59,19 +59,17 @@ int run(const frontends::RunSettings& settings, const Options& options, const ma
 	const ColourMode mode = choose_colour_mode(gather_colour_facts(options.colours));
 	frontends::Session host(settings, err, frontends::Session::Kind::Live);
 	frontends::SteadyTimeSource time;
-	TerminalFrontEnd front_end(*session, host, options, mode, time);
-	frontends::TimeControls controls(host, program);
-	controls.observe(front_end.write_watch());
-	front_end.set_controls(controls);
+	frontends::LiveRun live(host, program, time, TerminalFrontEnd::MaxLagNs);
+	TerminalFrontEnd front_end(*session, live, options, mode, time);
 	host.hold_messages();
-	const std::optional<machine::RunResult> run = controls.run(front_end);
+	const std::optional<machine::RunResult> run = live.run(front_end);
 	if (!run) {
 		session.reset();
 		host.release_messages();
 		return exit_status::HostFailure;
 	}
 	const machine::RunResult& result = *run;
-	machine::Machine& machine = controls.machine();
+	machine::Machine& machine = live.machine();
 	const bool hung_up = session->hung_up();
 	session.reset();
 	// Only files are left to write: a signal now removes their temporaries and ends the

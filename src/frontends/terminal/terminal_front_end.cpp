@@ -13,10 +13,6 @@ namespace {
 // Ctrl-Z: the terminal's suspend key, which raw mode hands over as a character.
 constexpr std::uint16_t CtrlZ = 0x2C1A;
 
-// The pacer starts afresh only after a stall longer than this; a terminal that is slow for a
-// while is caught up with by skipping frames.
-constexpr std::int64_t MaxLagNs = 500'000'000;
-
 // A message stays on the status line this long.
 constexpr std::int64_t MessageNs = 4'000'000'000;
 
@@ -42,45 +38,43 @@ bool FrameRateWatch::too_slow(bool drawn, std::int64_t now_ns)
 	return slow;
 }
 
-TerminalFrontEnd::TerminalFrontEnd(TerminalSession& session, frontends::Session& host, const Options& options,
+TerminalFrontEnd::TerminalFrontEnd(TerminalSession& session, frontends::LiveRun& live, const Options& options,
 	ColourMode mode, frontends::TimeSource& time)
-	: session_(session), host_(host), options_(options), mode_(mode), time_(time), pacer_(time, MaxLagNs),
-	  encoder_(EncoderOptions{!options.full_redraw, false}), size_(session.size()), key_log_(host.key_log()),
-	  inspector_(options.inspect)
+	: session_(session), live_(live), options_(options), mode_(mode), time_(time),
+	  encoder_(EncoderOptions{!options.full_redraw, false}), size_(session.size()), inspector_(options.inspect)
 {
+	live_.observe(writes_);
 }
 
 void TerminalFrontEnd::frame(machine::Machine& machine, const machine::Frame& frame)
 {
 	// On the way to a step's target ahead, frames are the session's but not shown.
-	if (controls_ != nullptr && controls_->passing(frame)) {
-		host_.frame(machine, frame);
+	if (live_.passing(machine, frame)) {
 		return;
 	}
 	if (!handle_signals(machine)) {
 		return;
 	}
-	const bool on_time = pacer_.wait_until(frame.time);
-	shown_frame_ = frame.number;
+	const bool on_time = live_.pace(frame);
 	// A frame that comes while paused is a step's target: it is the session's (the one on
 	// screen, for a screenshot) before the keys that waited for it are read, and a step they
 	// take from it passes over no frame of the recording, the palettogram or the screenshots.
-	const bool paused = host_.paused();
+	const bool paused = live_.paused();
 	if (paused) {
-		host_.frame(machine, frame);
+		live_.show(machine, frame);
 	}
 	read_keys(machine);
 	if (!handle_signals(machine)) {
 		return;
 	}
 	if (!paused) {
-		host_.frame(machine, frame);
+		live_.show(machine, frame);
 	}
 	if (std::exchange(leaving_, false)) {
-		pacer_.restart();
+		live_.restart_pacing();
 		return;
 	}
-	if (host_.paused()) {
+	if (live_.paused()) {
 		stay_paused(machine, frame);
 		return;
 	}
@@ -94,12 +88,12 @@ void TerminalFrontEnd::frame(machine::Machine& machine, const machine::Frame& fr
 void TerminalFrontEnd::stay_paused(machine::Machine& machine, const machine::Frame& frame)
 {
 	draw(frame);
-	while (host_.paused() && handle_signals(machine)) {
+	while (live_.paused() && handle_signals(machine)) {
 		session_.wait_for_input(PausedPollMs);
 		read_keys(machine);
 		// Ended, or sent elsewhere (a step, or going on from a past frame): the callback
 		// returns, and the frame that comes next is shown as it comes.
-		if (!host_.paused() || leaving_) {
+		if (!live_.paused() || leaving_) {
 			leaving_ = false;
 			break;
 		}
@@ -107,7 +101,7 @@ void TerminalFrontEnd::stay_paused(machine::Machine& machine, const machine::Fra
 			draw(frame);
 		}
 	}
-	pacer_.restart();
+	live_.restart_pacing();
 	watch_.restart();
 }
 
@@ -117,12 +111,12 @@ bool TerminalFrontEnd::handle_signals(machine::Machine& machine)
 		return false;
 	}
 	if (const int signal = session_.end_signal(); signal != 0) {
-		host_.stop_by_signal(machine, signal);
+		live_.session().stop_by_signal(machine, signal);
 		ending_ = true;
 		return false;
 	}
 	if (session_.hung_up()) {
-		host_.stop_gone(machine, "the terminal went away");
+		live_.session().stop_gone(machine, "the terminal went away");
 		ending_ = true;
 		return false;
 	}
@@ -132,7 +126,7 @@ bool TerminalFrontEnd::handle_signals(machine::Machine& machine)
 	if (session_.take_continued()) {
 		session_.resume();
 		redraw_ = true;
-		pacer_.restart();
+		live_.restart_pacing();
 	}
 	if (session_.take_resized()) {
 		size_ = session_.size();
@@ -146,7 +140,7 @@ void TerminalFrontEnd::suspend()
 	session_.suspend();
 	size_ = session_.size();
 	redraw_ = true;
-	pacer_.restart();
+	live_.restart_pacing();
 	watch_.restart();
 }
 
@@ -176,14 +170,9 @@ void TerminalFrontEnd::read_keys(machine::Machine& machine)
 			suspend_asked = true;
 		} else if (const auto host = terminal::host_key(key.word)) {
 			act_on(machine, *host);
-		} else if (!host_.paused()) {
-			key_log_.type(machine, key);
-		} else if (const frontends::HostCommand command = frontends::paused_key(key.word, shifted);
-				   command != frontends::HostCommand::Resume && controls_ != nullptr) {
-			take_step(machine, command);
 		} else {
-			host_.command(machine, frontends::HostCommand::Resume);
-			go_on(machine);
+			live_.key(machine, key, shifted);
+			leaving_ = live_.leave();
 		}
 	}
 	if (suspend_asked) {
@@ -196,20 +185,16 @@ void TerminalFrontEnd::act_on(machine::Machine& machine, HostKey key)
 	changed_ = true;
 	switch (key) {
 	case HostKey::Pause:
-		host_.command(machine, frontends::HostCommand::Pause);
-		if (!host_.paused()) {
-			go_on(machine);
-		}
+		command(machine, frontends::HostCommand::Pause);
 		break;
 	case HostKey::FastForward:
-		host_.command(machine, frontends::HostCommand::FastForward);
-		pacer_.set_speed(host_.speed());
+		command(machine, frontends::HostCommand::FastForward);
 		break;
 	case HostKey::Screenshot:
-		host_.command(machine, frontends::HostCommand::Screenshot);
+		command(machine, frontends::HostCommand::Screenshot);
 		break;
 	case HostKey::Record:
-		host_.command(machine, frontends::HostCommand::Record);
+		command(machine, frontends::HostCommand::Record);
 		break;
 	case HostKey::Inspector:
 		inspector_ = !inspector_;
@@ -217,43 +202,33 @@ void TerminalFrontEnd::act_on(machine::Machine& machine, HostKey key)
 	}
 }
 
-void TerminalFrontEnd::go_on(machine::Machine& machine)
+void TerminalFrontEnd::command(machine::Machine& machine, frontends::HostCommand command)
 {
-	if (controls_ != nullptr && controls_->go_on(machine, shown_frame_) == frontends::TimeControls::Outcome::Leave) {
-		leaving_ = true;
-	}
-}
-
-void TerminalFrontEnd::take_step(machine::Machine& machine, frontends::HostCommand step)
-{
-	const frontends::TimeControls::Step taken = controls_->step(machine, shown_frame_, step);
-	if (!taken.refused.empty()) {
-		host_.say(taken.refused);
-	}
-	leaving_ = taken.outcome == frontends::TimeControls::Outcome::Leave;
+	live_.command(machine, command);
+	leaving_ = live_.leave() || leaving_;
 }
 
 StatusFacts TerminalFrontEnd::status(const machine::Frame& frame)
 {
-	const frontends::HostState state = host_.host_state();
+	const frontends::HostState state = live_.host_state();
 	StatusFacts facts;
 	facts.paused = state.paused;
 	facts.fast_forward = state.speed != 1;
 	facts.recording = state.recording;
 	facts.recording_failed = state.recording_failed;
 	// Where the run is, while paused or on a frame before the furthest one shown.
-	if (controls_ != nullptr && (state.paused || controls_->timeline().in_the_past(frame.number))) {
-		facts.position = controls_->position(frame);
+	if (state.paused || live_.in_the_past(frame.number)) {
+		facts.position = live_.position(frame);
 	}
 	// The host's messages go to standard error only once the terminal is put back: each new
 	// one shows here for a while.
 	const std::int64_t now = time_.now();
-	if (host_.messages_said() != messages_seen_) {
-		messages_seen_ = host_.messages_said();
+	if (live_.session().messages_said() != messages_seen_) {
+		messages_seen_ = live_.session().messages_said();
 		message_until_ns_ = now + MessageNs;
 	}
 	if (messages_seen_ != 0 && now < message_until_ns_) {
-		facts.message = host_.last_message();
+		facts.message = live_.session().last_message();
 	}
 	return facts;
 }

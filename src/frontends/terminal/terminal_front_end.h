@@ -4,11 +4,12 @@
 // that were pressed, and draw the frame, or skip it when it is already late. A frame is
 // skipped before it is encoded, so what is sent is always a change from what was last sent,
 // and each frame goes out in one write: a slow terminal gets fewer frames, never a slower show.
-// The terminal's own keys (host_keys.h) never reach the PC: they are the host session's
-// commands (pause, fast forward, screenshot, recording; while paused the frame stays and the
-// terminal is still read) and show the inspector's grid of registers; while paused, the time controls' keys step through the run as in the window
-// (Left and Right a frame, with Shift a second, Home to the start of the phase). A status line
-// says what they did where a row is spare.
+// The terminal's own keys (host_keys.h) never reach the PC: they are the live run's commands
+// (pause, fast forward, screenshot, recording; while paused the frame stays and the terminal
+// is still read) and show the inspector's grid of registers; every other key goes to the run,
+// which, paused, steps through it with the time controls' keys as in the window (Left and
+// Right a frame, with Shift a second, Home to the start of the phase). A status line says what
+// they did where a row is spare.
 
 #include <cstdint>
 #include <deque>
@@ -16,10 +17,8 @@
 #include <vector>
 
 #include "frontends/common/inspector.h"
-#include "frontends/common/key_log.h"
-#include "frontends/common/session.h"
+#include "frontends/common/live_run.h"
 #include "frontends/common/pacer.h"
-#include "frontends/common/time_controls.h"
 #include "frontends/terminal/colours.h"
 #include "frontends/terminal/host_keys.h"
 #include "frontends/terminal/input_decoder.h"
@@ -64,17 +63,17 @@ struct FrameCounts {
 
 class TerminalFrontEnd : public machine::FrontEnd {
 public:
-	TerminalFrontEnd(TerminalSession& session, frontends::Session& host, const Options& options, ColourMode mode,
+	// The pacer starts afresh only after a stall longer than this; a terminal that is slow for
+	// a while is caught up with by skipping frames.
+	static constexpr std::int64_t MaxLagNs = 500'000'000;
+
+	// live paces with MaxLagNs on time.
+	TerminalFrontEnd(TerminalSession& session, frontends::LiveRun& live, const Options& options, ColourMode mode,
 		frontends::TimeSource& time);
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override;
 	bool key_can_come(machine::Machine& /*machine*/, bool /*blocking*/) override { return true; }
 
-	// Watches the DAC writes of the machine it is added to, for the inspector's marks.
-	machine::Observer& write_watch() { return writes_; }
-	// The time controls the run goes through; without them the keys of the time controls end
-	// a pause as any other key does.
-	void set_controls(frontends::TimeControls& controls) { controls_ = &controls; }
 
 	const FrameCounts& counts() const { return counts_; }
 	ColourMode colour_mode() const { return mode_; }
@@ -85,10 +84,7 @@ private:
 	bool handle_signals(machine::Machine& machine);
 	void read_keys(machine::Machine& machine);
 	void act_on(machine::Machine& machine, HostKey key);
-	// The pause ended on the frame shown: from a past frame the run goes on as the run from
-	// now on.
-	void go_on(machine::Machine& machine);
-	void take_step(machine::Machine& machine, frontends::HostCommand step);
+	void command(machine::Machine& machine, frontends::HostCommand command);
 	// Waits, paused, for the pause to end, the run to end, or the terminal to go.
 	void stay_paused(machine::Machine& machine, const machine::Frame& frame);
 	// What the status line says of the host and the run; notes when a new message came.
@@ -98,11 +94,10 @@ private:
 	void count(const machine::Frame& frame, bool drawn, std::size_t bytes);
 
 	TerminalSession& session_;
-	frontends::Session& host_;
+	frontends::LiveRun& live_;
 	const Options& options_;
 	ColourMode mode_;
 	frontends::TimeSource& time_;
-	frontends::Pacer pacer_;
 	InputDecoder decoder_;
 	PictureBuilder builder_;
 	ScreenEncoder encoder_;
@@ -113,12 +108,8 @@ private:
 	std::vector<Cell> cells_;
 	std::string out_;
 	FrameCounts counts_;
-	frontends::KeyLog& key_log_;
 	std::int64_t last_graphics_ns_ = -1;
 	frontends::WriteWatch writes_;
-	frontends::TimeControls* controls_ = nullptr;
-	// The frame on screen, which the time controls step from.
-	std::uint64_t shown_frame_ = 0;
 	// A step or going on needs a re-run: the frame callback returns at once.
 	bool leaving_ = false;
 	// Keys read but not yet acted on: those after one that sent the run elsewhere.

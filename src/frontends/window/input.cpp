@@ -1,7 +1,6 @@
 #include "frontends/window/input.h"
 
 #include "frontends/common/cp437.h"
-#include "frontends/common/time_steps.h"
 
 namespace window {
 
@@ -48,7 +47,7 @@ void Input::key_down(const SDL_Keysym& key, bool paused, std::vector<Action>& ac
 		if (!is_modifier(key.scancode)) {
 			const std::optional<machine::KeyPress> press =
 				(modifiers & KMOD_GUI) != 0 ? std::nullopt : key_press(key.scancode, key.sym, modifiers);
-			actions.emplace_back(frontends::paused_key(press ? press->word : 0, (modifiers & KMOD_SHIFT) != 0));
+			actions.emplace_back(PcKey{press.value_or(machine::KeyPress{0}), (modifiers & KMOD_SHIFT) != 0});
 			suppress_text_ = true;
 		}
 		return;
@@ -59,7 +58,7 @@ void Input::key_down(const SDL_Keysym& key, bool paused, std::vector<Action>& ac
 		return;
 	}
 	if (const auto press = key_press(key.scancode, key.sym, modifiers)) {
-		actions.emplace_back(*press);
+		actions.emplace_back(PcKey{*press, (modifiers & KMOD_SHIFT) != 0});
 	}
 }
 
@@ -70,7 +69,7 @@ void Input::text_input(const char* utf8, std::vector<Action>& actions)
 	}
 	for (const std::uint32_t code_point : frontends::decode_utf8(utf8)) {
 		if (const auto character = frontends::cp437_from_unicode(code_point)) {
-			actions.emplace_back(machine::KeyPress{static_cast<std::uint16_t>(pending_scan_ << 8 | *character)});
+			actions.emplace_back(PcKey{machine::KeyPress{static_cast<std::uint16_t>(pending_scan_ << 8 | *character)}});
 		}
 	}
 	pending_scan_ = 0;

@@ -2,7 +2,8 @@
 // The window's input: SDL's events turned into what they ask for, key presses for the PC
 // (their BIOS words, by the keymap), the host's commands and the window's own. A key that
 // gives text waits for its text, which follows the host's keyboard layout; while the PC is
-// paused, a key meant for it ends the pause and goes no further, as a PC's BIOS does.
+// paused, a key meant for it is handed over at once, its text kept from the PC, for the run
+// to decide what it does (frontends/common/live_run.h).
 
 #include <SDL.h>
 
@@ -29,7 +30,15 @@ struct Pointer {
 	friend bool operator==(Pointer, Pointer) = default;
 };
 
-using Action = std::variant<machine::KeyPress, frontends::HostCommand, WindowCommand, Redraw, Pointer>;
+// A key meant for the PC: its BIOS word (0 when it has none, or, paused, none yet), and
+// whether Shift was held.
+struct PcKey {
+	machine::KeyPress press;
+	bool shifted = false;
+	friend bool operator==(PcKey, PcKey) = default;
+};
+
+using Action = std::variant<PcKey, frontends::HostCommand, WindowCommand, Redraw, Pointer>;
 
 class Input {
 public:

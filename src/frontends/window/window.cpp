@@ -12,7 +12,7 @@
 
 #include "frontends/common/end_signals.h"
 #include "frontends/common/session.h"
-#include "frontends/common/time_controls.h"
+#include "frontends/common/live_run.h"
 #include "frontends/window/window_front_end.h"
 #include "machine/exit_status.h"
 
@@ -24,7 +24,7 @@ namespace {
 struct Running {
 	WindowFrontEnd* front_end;
 	frontends::Session* session;
-	frontends::TimeControls* controls;
+	frontends::LiveRun* live;
 };
 std::optional<Running> running;
 
@@ -41,7 +41,7 @@ void finish_without_display()
 	run.session->say("the display went away");
 	run.front_end->lose_display();
 	// No thread of its own: the process ends as soon as this returns.
-	machine::Machine& machine = run.controls->machine();
+	machine::Machine& machine = run.live->machine();
 	run.session->write_recordings(machine.now(), true);
 	machine::RunResult result;
 	result.status = exit_status::HungUp;
@@ -70,7 +70,10 @@ Outcome run(const frontends::RunSettings& settings, const Options& options, cons
 {
 	Outcome outcome;
 	frontends::Session session(settings, stderr, frontends::Session::Kind::Live);
-	WindowFrontEnd front_end(session, options);
+	// The run goes through the time controls: going back runs it again from power-on.
+	frontends::SteadyTimeSource time;
+	frontends::LiveRun live(session, program, time);
+	WindowFrontEnd front_end(live, options);
 	outcome.error = front_end.open(outcome.library_messages);
 	if (!outcome.error.empty()) {
 		return outcome;
@@ -79,18 +82,15 @@ Outcome run(const frontends::RunSettings& settings, const Options& options, cons
 	frontends::catch_end_signals();
 	static const bool hooked = std::atexit(finish_without_display) == 0;
 	(void)hooked;
-	// The run goes through the time controls: going back runs it again from power-on.
-	frontends::TimeControls controls(session, program);
-	front_end.set_time_controls(controls);
-	running = Running{&front_end, &session, &controls};
-	const std::optional<machine::RunResult> result = controls.run(front_end);
+	running = Running{&front_end, &session, &live};
+	const std::optional<machine::RunResult> result = live.run(front_end);
 	running.reset();
 	if (!result) {
 		outcome.status = exit_status::HostFailure;
 		return outcome;
 	}
 	session.report_end(*result);
-	outcome.status = session.finish(controls.machine(), *result);
+	outcome.status = session.finish(live.machine(), *result);
 	return outcome;
 }
 

@@ -11,21 +11,15 @@
 
 namespace window {
 
-WindowFrontEnd::WindowFrontEnd(frontends::Session& session, const Options& options)
-	: session_(session), key_log_(session.key_log()), pacer_(time_), presenter_(options), inspector_(options.inspect)
+WindowFrontEnd::WindowFrontEnd(frontends::LiveRun& live, const Options& options)
+	: live_(live), presenter_(options), inspector_(options.inspect)
 {
-	session_.set_inspecting(options.inspect);
+	live_.set_inspecting(options.inspect);
+	live_.observe(inspector_.watch());
 	shown_state_.inspecting = options.inspect;
 	if (options.inspect) {
 		presenter_.set_side_panel(&inspector_, PanelWidth, PanelHeight);
 	}
-}
-
-void WindowFrontEnd::set_time_controls(frontends::TimeControls& controls)
-{
-	time_controls_ = &controls;
-	controls.observe(inspector_.watch());
-	session_.use_time_controls(controls);
 }
 
 std::string WindowFrontEnd::open(std::string& messages)
@@ -48,7 +42,7 @@ std::string WindowFrontEnd::open_window()
 	SDL_StartTextInput();
 	print_console_ = ::isatty(STDOUT_FILENO) == 0;
 	// An output streamed into standard output gets it to itself.
-	for (const frontends::NamedOutput& output : frontends::outputs_of(session_.settings())) {
+	for (const frontends::NamedOutput& output : frontends::outputs_of(live_.session().settings())) {
 		if (frontends::names_open_file(output.path, STDOUT_FILENO)) {
 			print_console_ = false;
 		}
@@ -59,16 +53,15 @@ std::string WindowFrontEnd::open_window()
 void WindowFrontEnd::frame(machine::Machine& machine, const machine::Frame& frame)
 {
 	// On the way to a step's target ahead, frames are the session's but not shown.
-	if (time_controls_->passing(frame)) {
-		session_.frame(machine, frame);
+	if (live_.passing(machine, frame)) {
 		return;
 	}
 	current_ = &frame;
-	const bool on_time = pacer_.wait_until(frame.time);
+	const bool on_time = live_.pace(frame);
 	// Paused, the frame on screen is this one, and the time controls step from it: a frame
 	// that comes while paused (a step's target) is taken in before the keys still waiting.
 	bool taken = false;
-	if (session_.paused() && !stopping(machine)) {
+	if (live_.paused() && !stopping(machine)) {
 		take(machine, frame);
 		taken = true;
 		presenter_.present();
@@ -77,12 +70,12 @@ void WindowFrontEnd::frame(machine::Machine& machine, const machine::Frame& fram
 	if (std::exchange(leaving_, false)) {
 		return;
 	}
-	if (session_.paused() && !taken && !stopping(machine)) {
+	if (live_.paused() && !taken && !stopping(machine)) {
 		take(machine, frame);
 		taken = true;
 		presenter_.present();
 	}
-	while (session_.paused() && !stopping(machine)) {
+	while (live_.paused() && !stopping(machine)) {
 		SDL_Event event;
 		if (SDL_WaitEventTimeout(&event, 100) != 0) {
 			handle(machine, event);
@@ -94,7 +87,7 @@ void WindowFrontEnd::frame(machine::Machine& machine, const machine::Frame& fram
 		if (presenter_.dirty()) {
 			presenter_.present();
 		}
-		pacer_.restart();
+		live_.restart_pacing();
 	}
 	if (stopping(machine)) {
 		return;
@@ -113,7 +106,7 @@ void WindowFrontEnd::frame(machine::Machine& machine, const machine::Frame& fram
 
 void WindowFrontEnd::take(machine::Machine& machine, const machine::Frame& frame)
 {
-	session_.frame(machine, frame);
+	live_.show(machine, frame);
 	show_state();
 	if (inspector_.shown()) {
 		inspector_.frame(frame, position(frame));
@@ -125,7 +118,7 @@ void WindowFrontEnd::take(machine::Machine& machine, const machine::Frame& frame
 // Where the run is, for the panel: the frame, its time, whether it is past, and a pause.
 std::string WindowFrontEnd::position(const machine::Frame& frame) const
 {
-	return time_controls_->position(frame) + (session_.paused() ? "  paused" : "");
+	return live_.position(frame) + (live_.paused() ? "  paused" : "");
 }
 
 void WindowFrontEnd::update_inspector()
@@ -139,12 +132,12 @@ void WindowFrontEnd::update_inspector()
 
 void WindowFrontEnd::show_inspector()
 {
-	const bool on = session_.host_state().inspecting;
+	const bool on = live_.inspecting();
 	if (on == inspector_.shown()) {
 		return;
 	}
 	inspector_.toggle();
-	if (on && current_ != nullptr && session_.paused()) {
+	if (on && current_ != nullptr && live_.paused()) {
 		// The frame on screen, inspected at once.
 		inspector_.frame(*current_, position(*current_));
 	}
@@ -190,7 +183,7 @@ void WindowFrontEnd::console(machine::Machine&, std::string_view bytes)
 
 bool WindowFrontEnd::stopping(machine::Machine& machine)
 {
-	return session_.stop_if_signalled(machine) || closed_;
+	return live_.session().stop_if_signalled(machine) || closed_;
 }
 
 void WindowFrontEnd::handle_events(machine::Machine& machine)
@@ -206,7 +199,7 @@ void WindowFrontEnd::handle_events(machine::Machine& machine)
 void WindowFrontEnd::handle(machine::Machine& machine, const SDL_Event& event)
 {
 	actions_.clear();
-	input_.handle(event, session_.paused(), actions_);
+	input_.handle(event, live_.paused(), actions_);
 	for (const Action& action : actions_) {
 		if (leaving_) {
 			break;
@@ -220,20 +213,15 @@ void WindowFrontEnd::act(machine::Machine& machine, const Action& action)
 	std::visit(
 		[&](const auto& a) {
 			using A = std::decay_t<decltype(a)>;
-			if constexpr (std::is_same_v<A, machine::KeyPress>) {
-				key_log_.type(machine, a);
+			if constexpr (std::is_same_v<A, PcKey>) {
+				live_.key(machine, a.press, a.shifted);
+				leaving_ = live_.leave() || leaving_;
+				after_host_change();
 			} else if constexpr (std::is_same_v<A, frontends::HostCommand>) {
-				session_.command(machine, a);
-				leaving_ = session_.leave() || leaving_;
+				live_.command(machine, a);
+				leaving_ = live_.leave() || leaving_;
 				closed_ = closed_ || a == frontends::HostCommand::Quit;
-				show_inspector();
-				if (inspector_.shown() && current_ != nullptr) {
-					inspector_.set_position(position(*current_));
-				}
-				if (pacer_.speed() != session_.speed()) {
-					pacer_.set_speed(session_.speed());
-				}
-				show_state();
+				after_host_change();
 			} else if constexpr (std::is_same_v<A, Pointer>) {
 				point(a);
 			} else if constexpr (std::is_same_v<A, WindowCommand>) {
@@ -247,9 +235,18 @@ void WindowFrontEnd::act(machine::Machine& machine, const Action& action)
 		action);
 }
 
+void WindowFrontEnd::after_host_change()
+{
+	show_inspector();
+	if (inspector_.shown() && current_ != nullptr) {
+		inspector_.set_position(position(*current_));
+	}
+	show_state();
+}
+
 void WindowFrontEnd::show_state()
 {
-	const frontends::HostState state = session_.host_state();
+	const frontends::HostState state = live_.host_state();
 	if (state == shown_state_) {
 		return;
 	}

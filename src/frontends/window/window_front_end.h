@@ -1,18 +1,15 @@
 #pragma once
-// The window's front end, an adapter of the host session: at every frame it keeps emulated
-// time in step with real time, takes the window's events (keys for the PC, host commands,
-// the window's own), holds the frame while the PC is paused, hands the frame to the session,
-// then to the presenter, and shows the host's state in the title. A frame that comes late
-// is not drawn, unless nothing has been drawn for a while.
+// The window's front end, a view of the live run: at every frame it lets the run pace it,
+// takes the window's events (keys for the PC and host commands go to the run, the window's
+// own it keeps), holds the frame while the run is paused, hands the frame it shows to the
+// run, then to the presenter, and shows the host's state in the title. A frame that comes
+// late is not drawn, unless nothing has been drawn for a while.
 
 #include <string>
 #include <vector>
 
 #include "frontends/common/host_controls.h"
-#include "frontends/common/key_log.h"
-#include "frontends/common/pacer.h"
-#include "frontends/common/session.h"
-#include "frontends/common/time_controls.h"
+#include "frontends/common/live_run.h"
 #include "frontends/window/input.h"
 #include "frontends/window/inspector_view.h"
 #include "frontends/window/presenter.h"
@@ -23,14 +20,11 @@ namespace window {
 
 class WindowFrontEnd : public machine::FrontEnd {
 public:
-	WindowFrontEnd(frontends::Session& session, const Options& options);
+	WindowFrontEnd(frontends::LiveRun& live, const Options& options);
 
 	// Opens the window; what libraries print meanwhile is held back, and shown only when the
 	// window opens (else it is in messages). Empty, or why no window could be opened.
 	std::string open(std::string& messages);
-
-	// The time controls the run goes through; set before it starts.
-	void set_time_controls(frontends::TimeControls& controls);
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override;
 	void console(machine::Machine& machine, std::string_view bytes) override;
@@ -46,6 +40,8 @@ private:
 	void handle_events(machine::Machine& machine);
 	void handle(machine::Machine& machine, const SDL_Event& event);
 	void act(machine::Machine& machine, const Action& action);
+	// The inspector and the title after a key or a command may have changed the host's state.
+	void after_host_change();
 	// The title says what the host's state is, when it changed.
 	void show_state();
 	// The frame in: the session's, kept to be shown, inspected.
@@ -58,15 +54,11 @@ private:
 	void update_inspector();
 	std::string position(const machine::Frame& frame) const;
 
-	frontends::Session& session_;
-	frontends::KeyLog& key_log_;
-	frontends::SteadyTimeSource time_;
-	frontends::Pacer pacer_;
+	frontends::LiveRun& live_;
 	Presenter presenter_;
 	Input input_;
 	std::vector<Action> actions_;
 	frontends::HostState shown_state_;
-	frontends::TimeControls* time_controls_ = nullptr;
 	InspectorView inspector_;
 	const machine::Frame* current_ = nullptr; // the frame of the callback under way
 	bool leaving_ = false;                     // the run goes to another frame: the callback returns
