@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/compose.h"
+#include "frontends/picture/compose.h"
 #include "machine/bios/video.h"
 #include "machine/machine.h"
 #include "machine/vga/frame.h"

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "display/dac.h"
-#include "frontends/common/compose.h"
+#include "frontends/picture/compose.h"
 #include "frontends/headless/headless.h"
-#include "frontends/common/key_script.h"
+#include "frontends/session/key_script.h"
 #include "frontends/record/recorder.h"
 #include "frontends/window/inspector_view.h"
 #include "frontends/window/scaler.h"

@@ -9,8 +9,8 @@
 
 #include <variant>
 
-#include "frontends/common/key_script.h"
-#include "frontends/common/seek.h"
+#include "frontends/session/key_script.h"
+#include "frontends/live/seek.h"
 #include "machine/clock.h"
 #include "show/main.h"
 

@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "frontends/headless/headless.h"
-#include "frontends/common/key_script.h"
+#include "frontends/session/key_script.h"
 #include "machine/clock.h"
 #include "show/main.h"
 

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "frontends/common/key_script.h"
+#include "frontends/session/key_script.h"
 #include "frontends/terminal/picture.h"
 #include "frontends/terminal/screen_encoder.h"
 #include "machine/machine.h"

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "frontends/common/key_script.h"
+#include "frontends/session/key_script.h"
 #include "guarded.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -12,8 +12,8 @@
 
 #include "app/options.h"
 #include "app/outputs.h"
-#include "frontends/common/escaped.h"
-#include "frontends/common/output_check.h"
+#include "frontends/text/escaped.h"
+#include "frontends/outputs/output_check.h"
 #include "frontends/headless/headless.h"
 #include "frontends/terminal/terminal.h"
 #include "frontends/window/window.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "frontends/common/escaped.h"
-#include "frontends/common/seconds.h"
+#include "frontends/text/escaped.h"
+#include "frontends/text/seconds.h"
 #include "frontends/record/recorder.h"
 #include "machine/clock.h"
 

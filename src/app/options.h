@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/common/run_settings.h"
+#include "frontends/session/run_settings.h"
 #include "frontends/terminal/terminal.h"
 #include "frontends/window/window.h"
 

@@ -1,6 +1,6 @@
 #include "app/outputs.h"
 
-#include "frontends/common/session.h"
+#include "frontends/session/session.h"
 
 namespace app {
 

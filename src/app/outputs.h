@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "frontends/common/output_check.h"
+#include "frontends/outputs/output_check.h"
 
 namespace app {
 

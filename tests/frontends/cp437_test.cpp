@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontends/common/cp437.h"
+#include "frontends/text/cp437.h"
 
 namespace frontends {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontends/common/escaped.h"
+#include "frontends/text/escaped.h"
 
 namespace frontends {
 namespace {

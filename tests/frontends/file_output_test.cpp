@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/file_output.h"
-#include "frontends/common/temporaries.h"
+#include "frontends/outputs/file_output.h"
+#include "frontends/outputs/temporaries.h"
 #include "fifo_reader.h"
 #include "run_process.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontends/common/key_script.h"
+#include "frontends/session/key_script.h"
 
 namespace frontends {
 namespace {

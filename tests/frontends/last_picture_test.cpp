@@ -1,7 +1,7 @@
 // Whether a frame shows the same picture as the last one kept: every change that shows on
 // the screen is seen, and what does not show is not.
 
-#include "frontends/common/last_picture.h"
+#include "frontends/picture/last_picture.h"
 
 #include <gtest/gtest.h>
 

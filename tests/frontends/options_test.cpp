@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "frontends/common/seconds.h"
+#include "frontends/text/seconds.h"
 
 namespace app {
 namespace {

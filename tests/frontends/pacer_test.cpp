@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "frontends/common/pacer.h"
+#include "frontends/live/pacer.h"
 
 namespace frontends {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/palettogram.h"
+#include "frontends/session/palettogram.h"
 #include "machine/bios/video.h"
 #include "machine/clock.h"
 #include "png_file.h"

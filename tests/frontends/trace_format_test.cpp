@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/trace_format.h"
+#include "frontends/session/trace_format.h"
 
 namespace frontends {
 namespace {

@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "frontends/common/key_log.h"
-#include "frontends/common/key_script.h"
-#include "frontends/common/trace_writer.h"
+#include "frontends/session/key_log.h"
+#include "frontends/session/key_script.h"
+#include "frontends/session/trace_writer.h"
 #include "machine/machine.h"
 #include "run_process.h"
 #include "show/main.h"

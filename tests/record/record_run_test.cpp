@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "decode.h"
-#include "frontends/common/seconds.h"
+#include "frontends/text/seconds.h"
 #include "machine/clock.h"
 #include "run_process.h"
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <variant>
 
-#include "frontends/common/frame_copy.h"
-#include "frontends/common/host_controls.h"
-#include "frontends/common/live_run.h"
-#include "frontends/common/png_image.h"
-#include "frontends/common/recordings.h"
-#include "frontends/common/session.h"
+#include "frontends/picture/frame_copy.h"
+#include "frontends/live/host_controls.h"
+#include "frontends/live/live_run.h"
+#include "frontends/picture/png_image.h"
+#include "frontends/session/recordings.h"
+#include "frontends/session/session.h"
 #include "show/main.h"
 
 namespace {

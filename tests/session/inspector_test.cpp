@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "frontends/common/inspector.h"
+#include "frontends/picture/inspector.h"
 #include "machine/machine.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frontends/common/key_script.h"
-#include "frontends/common/phases.h"
-#include "frontends/common/seek.h"
+#include "frontends/session/key_script.h"
+#include "frontends/live/phases.h"
+#include "frontends/live/seek.h"
 #include "show/main.h"
 
 namespace {

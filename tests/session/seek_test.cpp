@@ -8,10 +8,10 @@
 #include <set>
 #include <variant>
 
-#include "frontends/common/frame_copy.h"
-#include "frontends/common/key_script.h"
-#include "frontends/common/seek.h"
-#include "frontends/common/session.h"
+#include "frontends/picture/frame_copy.h"
+#include "frontends/session/key_script.h"
+#include "frontends/live/seek.h"
+#include "frontends/session/session.h"
 #include "show/main.h"
 
 namespace {

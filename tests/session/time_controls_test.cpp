@@ -8,11 +8,11 @@
 #include <map>
 #include <variant>
 
-#include "frontends/common/frame_copy.h"
-#include "frontends/common/key_script.h"
-#include "frontends/common/seek.h"
-#include "frontends/common/session.h"
-#include "frontends/common/time_controls.h"
+#include "frontends/picture/frame_copy.h"
+#include "frontends/session/key_script.h"
+#include "frontends/live/seek.h"
+#include "frontends/session/session.h"
+#include "frontends/live/time_controls.h"
 #include "show/main.h"
 
 namespace {

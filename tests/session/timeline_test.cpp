@@ -11,12 +11,12 @@
 #include <string>
 #include <variant>
 
-#include "frontends/common/frame_copy.h"
-#include "frontends/common/key_script.h"
-#include "frontends/common/seconds.h"
-#include "frontends/common/seek.h"
-#include "frontends/common/session.h"
-#include "frontends/common/timeline.h"
+#include "frontends/picture/frame_copy.h"
+#include "frontends/session/key_script.h"
+#include "frontends/text/seconds.h"
+#include "frontends/live/seek.h"
+#include "frontends/session/session.h"
+#include "frontends/live/timeline.h"
 #include "show/main.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "frontends/common/end_signals.h"
-#include "frontends/common/output_check.h"
-#include "frontends/common/session.h"
+#include "frontends/outputs/end_signals.h"
+#include "frontends/outputs/output_check.h"
+#include "frontends/session/session.h"
 #include "machine/exit_status.h"
 
 namespace headless {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "frontends/common/run_settings.h"
+#include "frontends/session/run_settings.h"
 #include "machine/machine.h"
 
 namespace headless {

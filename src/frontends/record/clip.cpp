@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "frontends/common/colour_table.h"
+#include "frontends/picture/colour_table.h"
 #include "machine/vga/vga.h"
 
 namespace record {

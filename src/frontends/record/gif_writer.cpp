@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "frontends/common/colour_table.h"
+#include "frontends/picture/colour_table.h"
 
 namespace record {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "frontends/common/escaped.h"
+#include "frontends/text/escaped.h"
 #include "frontends/record/encoder.h"
 #include "frontends/record/file_sink.h"
 

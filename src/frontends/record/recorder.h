@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "frontends/common/file_output.h"
+#include "frontends/outputs/file_output.h"
 #include "frontends/record/clip.h"
 #include "frontends/record/settings.h"
 #include "frontends/record/writers.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "frontends/common/inspector.h"
+#include "frontends/picture/inspector.h"
 #include "frontends/terminal/colours.h"
 #include "frontends/terminal/picture.h"
 #include "frontends/terminal/screen_encoder.h"

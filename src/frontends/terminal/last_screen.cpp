@@ -1,6 +1,6 @@
 #include "frontends/terminal/last_screen.h"
 
-#include "frontends/common/cp437.h"
+#include "frontends/text/cp437.h"
 #include "frontends/terminal/picture.h"
 
 namespace terminal {

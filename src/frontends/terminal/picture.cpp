@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "frontends/common/cp437.h"
+#include "frontends/text/cp437.h"
 
 namespace terminal {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "frontends/common/cp437.h"
+#include "frontends/text/cp437.h"
 
 namespace terminal {
 

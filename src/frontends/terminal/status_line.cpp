@@ -1,6 +1,6 @@
 #include "frontends/terminal/status_line.h"
 
-#include "frontends/common/cp437.h"
+#include "frontends/text/cp437.h"
 
 namespace terminal {
 

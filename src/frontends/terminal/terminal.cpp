@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "frontends/common/end_signals.h"
-#include "frontends/common/pacer.h"
-#include "frontends/common/live_run.h"
+#include "frontends/outputs/end_signals.h"
+#include "frontends/live/pacer.h"
+#include "frontends/live/live_run.h"
 #include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "frontends/terminal/terminal_session.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "frontends/common/run_settings.h"
+#include "frontends/session/run_settings.h"
 #include "frontends/terminal/colours.h"
 #include "machine/machine.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/inspector.h"
-#include "frontends/common/live_run.h"
-#include "frontends/common/pacer.h"
+#include "frontends/picture/inspector.h"
+#include "frontends/live/live_run.h"
+#include "frontends/live/pacer.h"
 #include "frontends/terminal/colours.h"
 #include "frontends/terminal/host_keys.h"
 #include "frontends/terminal/input_decoder.h"

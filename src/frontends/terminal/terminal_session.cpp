@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontends/common/end_signals.h"
-#include "frontends/common/temporaries.h"
+#include "frontends/outputs/end_signals.h"
+#include "frontends/outputs/temporaries.h"
 #include "frontends/terminal/input_decoder.h"
 
 namespace terminal {

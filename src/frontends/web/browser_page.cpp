@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontends/common/inspector.h"
+#include "frontends/picture/inspector.h"
 #include "frontends/web/page_front_end.h"
 #include "show/main.h"
 

@@ -1,6 +1,6 @@
 #include "frontends/web/keymap.h"
 
-#include "frontends/common/cp437.h"
+#include "frontends/text/cp437.h"
 #include "machine/bios/enhanced_keys.h"
 
 namespace web {

@@ -4,14 +4,14 @@
 #include <array>
 #include <memory>
 
-#include "frontends/common/escaped.h"
-#include "frontends/common/host_controls.h"
-#include "frontends/common/last_picture.h"
-#include "frontends/common/pacer.h"
-#include "frontends/common/palettogram.h"
-#include "frontends/common/phases.h"
-#include "frontends/common/png_image.h"
-#include "frontends/common/seconds.h"
+#include "frontends/text/escaped.h"
+#include "frontends/live/host_controls.h"
+#include "frontends/picture/last_picture.h"
+#include "frontends/live/pacer.h"
+#include "frontends/session/palettogram.h"
+#include "frontends/live/phases.h"
+#include "frontends/picture/png_image.h"
+#include "frontends/text/seconds.h"
 #include "frontends/web/keymap.h"
 
 namespace web {

@@ -12,10 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "frontends/common/frame_copy.h"
-#include "frontends/common/host_controls.h"
-#include "frontends/common/inspector.h"
-#include "frontends/common/key_script.h"
+#include "frontends/picture/frame_copy.h"
+#include "frontends/live/host_controls.h"
+#include "frontends/picture/inspector.h"
+#include "frontends/session/key_script.h"
 #include "frontends/web/page.h"
 #include "machine/machine.h"
 

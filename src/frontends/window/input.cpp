@@ -1,6 +1,6 @@
 #include "frontends/window/input.h"
 
-#include "frontends/common/cp437.h"
+#include "frontends/text/cp437.h"
 
 namespace window {
 

@@ -3,7 +3,7 @@
 // (their BIOS words, by the keymap), the host's commands and the window's own. A key that
 // gives text waits for its text, which follows the host's keyboard layout; while the PC is
 // paused, a key meant for it is handed over at once, its text kept from the PC, for the run
-// to decide what it does (frontends/common/live_run.h).
+// to decide what it does (frontends/live/live_run.h).
 
 #include <SDL.h>
 
@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "frontends/common/host_controls.h"
+#include "frontends/live/host_controls.h"
 #include "frontends/window/keymap.h"
 #include "machine/bios/keyboard.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "frontends/common/inspector.h"
+#include "frontends/picture/inspector.h"
 #include "frontends/window/placement.h"
 
 namespace window {

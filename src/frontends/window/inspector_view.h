@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/frame_copy.h"
-#include "frontends/common/inspector.h"
+#include "frontends/picture/frame_copy.h"
+#include "frontends/picture/inspector.h"
 #include "frontends/window/inspector_panel.h"
 
 namespace window {

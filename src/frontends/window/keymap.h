@@ -10,7 +10,7 @@
 #include <optional>
 #include <variant>
 
-#include "frontends/common/host_controls.h"
+#include "frontends/live/host_controls.h"
 #include "machine/bios/keyboard.h"
 
 namespace window {

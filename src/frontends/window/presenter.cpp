@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "frontends/common/compose.h"
+#include "frontends/picture/compose.h"
 #include "frontends/window/gpu_probe.h"
 #include "frontends/window/inspector_panel.h"
 #include "frontends/window/window_icon.h"

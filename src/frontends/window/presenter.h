@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/last_picture.h"
+#include "frontends/picture/last_picture.h"
 #include "frontends/window/inspector_panel.h"
 #include "frontends/window/placement.h"
 #include "frontends/window/scaler.h"

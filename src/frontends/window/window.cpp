@@ -10,9 +10,9 @@
 #include <optional>
 #include <utility>
 
-#include "frontends/common/end_signals.h"
-#include "frontends/common/session.h"
-#include "frontends/common/live_run.h"
+#include "frontends/outputs/end_signals.h"
+#include "frontends/session/session.h"
+#include "frontends/live/live_run.h"
 #include "frontends/window/window_front_end.h"
 #include "machine/exit_status.h"
 

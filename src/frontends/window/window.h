@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frontends/common/run_settings.h"
+#include "frontends/session/run_settings.h"
 #include "machine/machine.h"
 
 namespace window {

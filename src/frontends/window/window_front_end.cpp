@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "frontends/common/output_check.h"
+#include "frontends/outputs/output_check.h"
 #include "frontends/window/library_messages.h"
 
 namespace window {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/common/host_controls.h"
-#include "frontends/common/live_run.h"
+#include "frontends/live/host_controls.h"
+#include "frontends/live/live_run.h"
 #include "frontends/window/input.h"
 #include "frontends/window/inspector_view.h"
 #include "frontends/window/presenter.h"

@@ -1,0 +1,83 @@
+#include "frontends/outputs/end_signals.h"
+
+#include <unistd.h>
+
+#include <csignal>
+
+#include "frontends/outputs/temporaries.h"
+#include "machine/exit_status.h"
+
+namespace frontends {
+
+namespace {
+
+static_assert(exit_status::Break == 128 + SIGINT && exit_status::Terminated == 128 + SIGTERM
+	&& exit_status::HungUp == 128 + SIGHUP);
+
+const EndSignal* find(int signal)
+{
+	for (const EndSignal& end : EndSignals) {
+		if (end.signal == signal) {
+			return &end;
+		}
+	}
+	return nullptr;
+}
+
+volatile std::sig_atomic_t seen = 0;
+volatile std::sig_atomic_t at_once = 0;
+
+void on_end_signal(int signal)
+{
+	if (at_once != 0 || seen != 0) {
+		remove_temporaries();
+		::_exit(status_of_signal(signal));
+	}
+	seen = signal;
+}
+
+} // namespace
+
+void catch_end_signals()
+{
+	seen = 0;
+	at_once = 0;
+	struct sigaction action {};
+	action.sa_handler = on_end_signal;
+	sigemptyset(&action.sa_mask);
+	action.sa_flags = SA_RESTART;
+	for (const EndSignal& end : EndSignals) {
+		const int signal = end.signal;
+		struct sigaction previous {};
+		::sigaction(signal, nullptr, &previous);
+		// A hang-up ignored from the start (nohup) stays ignored: the run is meant to outlive it.
+		if (signal == SIGHUP && previous.sa_handler == SIG_IGN) {
+			continue;
+		}
+		::sigaction(signal, &action, nullptr);
+	}
+}
+
+int end_signal()
+{
+	return seen;
+}
+
+void end_at_once_on_signal()
+{
+	at_once = 1;
+}
+
+const char* signal_name(int signal)
+{
+	const EndSignal* end = find(signal);
+	return end != nullptr ? end->name : "a signal";
+}
+
+int status_of_signal(int signal)
+{
+	const EndSignal* end = find(signal);
+	return end != nullptr ? end->status : 128 + signal;
+}
+
+} // namespace frontends

@@ -1,0 +1,60 @@
+#include "frontends/outputs/temporaries.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+namespace frontends {
+
+namespace {
+
+// A run writes a handful of files at once: the trace, a recording or two being encoded in the
+// background, a screenshot.
+constexpr int Slots = 32;
+
+enum : int { Free, Filling, Noted };
+
+struct Slot {
+	std::atomic<int> state{Free};
+	char path[PATH_MAX];
+};
+
+Slot slots[Slots];
+
+} // namespace
+
+int note_temporary(const std::string& path)
+{
+	if (path.size() >= PATH_MAX) {
+		return -1;
+	}
+	for (int i = 0; i < Slots; ++i) {
+		int expected = Free;
+		if (slots[i].state.compare_exchange_strong(expected, Filling)) {
+			std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+			slots[i].state.store(Noted);
+			return i;
+		}
+	}
+	return -1;
+}
+
+void forget_temporary(int slot)
+{
+	if (slot >= 0 && slot < Slots) {
+		slots[slot].state.store(Free);
+	}
+}
+
+void remove_temporaries()
+{
+	for (Slot& slot : slots) {
+		if (slot.state.load() == Noted) {
+			::unlink(slot.path);
+		}
+	}
+}
+
+} // namespace frontends
