@@ -55,6 +55,8 @@
 		return t < FirstFrameAt ? 0 : Math.floor((t - FirstFrameAt) / TicksPerFrame);
 	}
 
+	const player = document.getElementById('player');
+	const view = document.getElementById('view');
 	const stage = document.getElementById('stage');
 	const screen = document.getElementById('screen');
 	const screenContext = screen.getContext('2d', {alpha: false});
@@ -300,6 +302,9 @@
 
 	function animate() {
 		requestAnimationFrame(animate);
+		if ((window.devicePixelRatio || 1) !== watchedRatio) {
+			layout();
+		}
 		if (sleeper && performance.now() >= sleeper.due) {
 			const wakeUp = sleeper.wakeUp;
 			sleeper = null;
@@ -341,34 +346,34 @@
 		drawTimeline();
 	}
 
-	// Sharp scaling to a 4:3 screen: whole factors without smoothing into the canvas, then the
-	// browser's smooth scaling for the fractional rest, so every VGA pixel comes out the same
-	// size with hard edges. Where whole factors fill the screen exactly they are used alone.
+	// The screen: the largest 4:3 box #view holds, at whole device pixels, placed on whole
+	// device pixels, with a canvas of one pixel for each device pixel it covers, so that the
+	// browser shows it as it is and blurs nothing. The frame goes onto it by sharp scaling:
+	// enlarged by whole factors without smoothing to the screen's size or just beyond, then
+	// reduced to it with a blend of neighbours, so every VGA pixel has the same size and an
+	// edge between two is at most one device pixel of their blend. Where whole factors fill
+	// the screen they are used alone.
 	function layout() {
-		const fullscreen = document.fullscreenElement === stage;
-		const boxWidth = fullscreen ? window.innerWidth : stage.clientWidth;
-		const boxHeight = fullscreen ? window.innerHeight : stage.clientWidth * 3 / 4;
-		let width = boxWidth;
-		let height = width * 3 / 4;
-		if (height > boxHeight) {
-			height = boxHeight;
-			width = height * 4 / 3;
-		}
 		const ratio = window.devicePixelRatio || 1;
-		const deviceWidth = Math.max(1, Math.round(width * ratio));
-		const deviceHeight = Math.max(1, Math.round(height * ratio));
-		const sourceWidth = frame.width || 320;
-		const sourceHeight = frame.height || 200;
-		const scaleX = Math.max(1, Math.floor(deviceWidth / sourceWidth));
-		const scaleY = Math.max(1, Math.floor(deviceHeight / sourceHeight));
-		screen.width = sourceWidth * scaleX;
-		screen.height = sourceHeight * scaleY;
-		screen.style.width = deviceWidth / ratio + 'px';
-		screen.style.height = deviceHeight / ratio + 'px';
+		const box = view.getBoundingClientRect();
+		const fit = Math.min(box.width, box.height * 4 / 3);
+		const deviceWidth = Math.max(4, Math.floor(fit * ratio / 4) * 4);
+		const deviceHeight = deviceWidth * 3 / 4;
+		const left = Math.round(box.left * ratio + (box.width * ratio - deviceWidth) / 2);
+		const top = Math.round(box.top * ratio + (box.height * ratio - deviceHeight) / 2);
+		stage.style.left = left / ratio - box.left + 'px';
+		stage.style.top = top / ratio - box.top + 'px';
+		stage.style.width = deviceWidth / ratio + 'px';
+		stage.style.height = deviceHeight / ratio + 'px';
+		screen.style.width = stage.style.width;
+		screen.style.height = stage.style.height;
 		marks.style.width = screen.style.width;
 		marks.style.height = screen.style.height;
-		const exact = screen.width === deviceWidth && screen.height === deviceHeight;
-		screen.style.imageRendering = exact ? 'pixelated' : 'auto';
+		if (screen.width !== deviceWidth || screen.height !== deviceHeight) {
+			screen.width = deviceWidth;
+			screen.height = deviceHeight;
+		}
+		watchRatio(ratio);
 		timeline.width = Math.max(1, Math.round(timeline.clientWidth * ratio));
 		timeline.height = Math.max(1, Math.round(timeline.clientHeight * ratio));
 		timelineRatio = ratio;
@@ -380,12 +385,61 @@
 		drawTimeline();
 	}
 
+	// A new size of the space for the picture (the window's, the inspector shown or hidden,
+	// the controls wrapped otherwise) lays the screen out again.
+	if (window.ResizeObserver) {
+		new ResizeObserver(function () {
+			layout();
+		}).observe(view);
+	}
+
+	// A change of the device pixel ratio (a zoom, the window moved to another display) with or
+	// without a change of size lays the screen out again: the media query of the ratio laid
+	// out tells of it, and where a browser does not, the frame loop sees it.
+	let watchedRatio = 0;
+	let ratioQuery = null;
+	function watchRatio(ratio) {
+		if (ratio === watchedRatio) {
+			return;
+		}
+		watchedRatio = ratio;
+		if (ratioQuery) {
+			ratioQuery.removeEventListener('change', layout);
+		}
+		if (window.matchMedia) {
+			ratioQuery = window.matchMedia('(resolution: ' + ratio + 'dppx)');
+			ratioQuery.addEventListener('change', layout);
+		}
+	}
+
+	// The frame enlarged by whole factors, for the last step onto the screen. That step only
+	// ever reduces (by less than half), so each device pixel blends at most the two VGA
+	// pixels either side of one edge; enlarged short of the screen and stretched to it, as the
+	// window does, a factor just under a whole one would blend two device pixels at every
+	// edge.
+	const enlarged = document.createElement('canvas');
+	const enlargedContext = enlarged.getContext('2d', {alpha: false});
+
 	function draw() {
 		if (frame.width === 0) {
 			return;
 		}
-		screenContext.imageSmoothingEnabled = false;
-		screenContext.drawImage(frame, 0, 0, screen.width, screen.height);
+		const scaleX = Math.max(1, Math.ceil(screen.width / frame.width));
+		const scaleY = Math.max(1, Math.ceil(screen.height / frame.height));
+		if (frame.width * scaleX === screen.width && frame.height * scaleY === screen.height) {
+			screenContext.imageSmoothingEnabled = false;
+			screenContext.drawImage(frame, 0, 0, screen.width, screen.height);
+			return;
+		}
+		if (enlarged.width !== frame.width * scaleX || enlarged.height !== frame.height * scaleY) {
+			enlarged.width = frame.width * scaleX;
+			enlarged.height = frame.height * scaleY;
+		}
+		enlargedContext.imageSmoothingEnabled = false;
+		enlargedContext.drawImage(frame, 0, 0, enlarged.width, enlarged.height);
+		screenContext.imageSmoothingEnabled = true;
+		screenContext.imageSmoothingQuality = 'low';
+		screenContext.drawImage(enlarged, 0, 0, screen.width, screen.height);
 	}
 
 	let lastStatus = '';
@@ -448,11 +502,13 @@
 			| (event.getModifierState('AltGraph') ? 8 : 0) | (event.getModifierState('NumLock') ? 16 : 0);
 	}
 
+	// Fullscreen holds the picture with what the page's keys act on: the timeline, the
+	// controls and the inspector.
 	function toggleFullscreen() {
 		if (document.fullscreenElement) {
 			document.exitFullscreen();
-		} else if (stage.requestFullscreen) {
-			stage.requestFullscreen().then(function () {
+		} else if (player.requestFullscreen) {
+			player.requestFullscreen().then(function () {
 				screen.focus();
 			}, function () {});
 		}
@@ -729,6 +785,7 @@
 		show.inspecting = on;
 		gridDrawn = null;
 		inspector.hidden = !on;
+		player.classList.toggle('inspecting', on);
 		inspectButton.textContent = on ? 'Hide inspector' : 'Inspector';
 		if (!on) {
 			pointedPixel = null;

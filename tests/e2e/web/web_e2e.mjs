@@ -283,25 +283,32 @@ async function watchWithKeys(browser, url) {
 	// The cursor blinks: a picture that differs from the first while nothing else happens.
 	await waitForPicture(page, 'the cursor to blink', (s, shot) => !shot.rgba.equals(opening.rgba));
 
-	// The screen: a 4:3 box, the canvas a whole multiple of the frame.
+	// The screen: a 4:3 box, its canvas a pixel for each device pixel.
 	const box = await page.evaluate(() => {
 		const screen = document.getElementById('screen');
 		const rect = screen.getBoundingClientRect();
 		return {cssWidth: rect.width, cssHeight: rect.height, width: screen.width, height: screen.height};
 	});
 	check(Math.abs(box.cssWidth * 3 - box.cssHeight * 4) <= 4, `a 4:3 screen: ${JSON.stringify(box)}`);
-	check(box.width % 720 === 0 && box.height % 400 === 0, `whole factors: ${JSON.stringify(box)}`);
+	check(box.width === Math.round(box.cssWidth) && box.height === Math.round(box.cssHeight),
+		`a canvas pixel for each device pixel: ${JSON.stringify(box)}`);
 
-	// The fullscreen button, and Alt+Enter back; the picture keeps the keyboard.
+	// The fullscreen button, and Alt+Enter back; the picture keeps the keyboard, and the
+	// fullscreen holds the controls and the inspector with it.
 	await page.click('#fullscreen');
-	await waitFor(page, 'fullscreen', () => document.fullscreenElement === document.getElementById('stage')
+	await waitFor(page, 'fullscreen', () => document.fullscreenElement === document.getElementById('player')
 		&& document.activeElement.id === 'screen');
 	// The picture takes the new size at the page's next layout, which on a busy machine may
-	// come some frames later.
+	// come some frames later: as large as the screen leaves it beside the timeline and the
+	// controls, which are in view with it.
 	const fillsTheScreen = () => {
-		const rect = document.getElementById('screen').getBoundingClientRect();
-		const fit = Math.min(innerWidth, innerHeight * 4 / 3);
-		return Math.abs(rect.width - fit) <= 2 && Math.abs(rect.height - fit * 3 / 4) <= 2;
+		const rect = (id) => document.getElementById(id).getBoundingClientRect();
+		const screen = rect('screen');
+		const controls = rect('pause');
+		const timeline = rect('timeline-box');
+		const fit = Math.min(innerWidth - 32, (innerHeight - 16 - (innerHeight - timeline.top)) * 4 / 3);
+		return screen.width >= fit - 16 && Math.abs(screen.width * 3 - screen.height * 4) <= 4
+			&& screen.bottom <= timeline.top && controls.bottom <= innerHeight;
 	};
 	try {
 		await waitFor(page, 'the 4:3 picture to fill the screen', fillsTheScreen);
@@ -312,6 +319,13 @@ async function watchWithKeys(browser, url) {
 		});
 		throw new Error(`${error.message}; the picture: ${JSON.stringify(size)}`);
 	}
+	await page.keyboard.press('F9');
+	await waitFor(page, 'the inspector in fullscreen', () => {
+		const grid = document.getElementById('grid').getBoundingClientRect();
+		return document.fullscreenElement.contains(document.getElementById('grid')) && grid.width > 0
+			&& grid.right <= innerWidth && grid.bottom <= innerHeight;
+	});
+	await page.keyboard.press('F9');
 	// The pause shows on the picture in fullscreen too.
 	await page.keyboard.press('Pause');
 	await waitFor(page, 'the pause sign in fullscreen', () => {
@@ -669,6 +683,114 @@ async function inspectorAndPalettogram(browser, url, dir) {
 	await page.close();
 }
 
+// How the picture sits in the viewport: its box, whether it and the pause control are in
+// view, its canvas against the device pixels it covers, and how many of its pixels that are
+// copies of one VGA pixel under sharp scaling (a whole-factor enlargement to the screen's size
+// or just beyond, then a reduction that blends only neighbours) hold exactly that pixel's
+// colour: a smooth scaling of the frame would blend them.
+async function screenFit(page) {
+	return page.evaluate(() => {
+		const ratio = devicePixelRatio;
+		const rect = (id) => document.getElementById(id).getBoundingClientRect();
+		const inView = (r) => r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+		const screen = document.getElementById('screen');
+		const frame = document.getElementById('frame');
+		const box = rect('screen');
+		const source = frame.getContext('2d').getImageData(0, 0, frame.width, frame.height).data;
+		const shown = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+		// The output columns (or rows) that take a single source column whatever the blend's
+		// rounding: their sample point and a tenth of a pixel either side fall in one source
+		// pixel of the whole-factor enlargement.
+		const pure = (from, to) => {
+			const factor = Math.max(1, Math.ceil(to / from));
+			const result = [];
+			for (let i = 0; i < to; ++i) {
+				const u = (i + 0.5) * factor * from / to - 0.5;
+				const first = Math.floor(Math.max(0, u - 0.1) / factor);
+				result.push(first === Math.floor(Math.min(factor * from - 1, u + 1.1) / factor) ? first : -1);
+			}
+			return result;
+		};
+		const columns = pure(frame.width, screen.width);
+		const rows = pure(frame.height, screen.height);
+		let copies = 0;
+		let wrong = 0;
+		for (let y = 0; y < screen.height; ++y) {
+			for (let x = 0; x < screen.width; ++x) {
+				if (columns[x] < 0 || rows[y] < 0) {
+					continue;
+				}
+				++copies;
+				const a = (y * screen.width + x) * 4;
+				const b = (rows[y] * frame.width + columns[x]) * 4;
+				if (shown[a] !== source[b] || shown[a + 1] !== source[b + 1] || shown[a + 2] !== source[b + 2]) {
+					++wrong;
+				}
+			}
+		}
+		const grid = document.getElementById('inspector').hidden ? null : rect('grid');
+		return {
+			viewport: [innerWidth, innerHeight], ratio, box: [box.left, box.top, box.width, box.height],
+			canvas: [screen.width, screen.height], screenInView: inView(box), pauseInView: inView(rect('pause')),
+			scrolled: scrollY, copies, wrong, total: screen.width * screen.height,
+			grid: grid && [grid.left, grid.top, grid.right, grid.bottom], screenRight: box.right, screenBottom: box.bottom,
+		};
+	});
+}
+
+function checkFit(fit, what) {
+	const [left, top, width, height] = fit.box;
+	// Layout rounds to 1/64 of a CSS pixel; painting snaps that to the device pixel.
+	const near = (value) => Math.abs(value - Math.round(value)) < 0.05;
+	check(fit.screenInView && fit.pauseInView && fit.scrolled === 0, `${what}: the picture and the pause control`
+		+ ` in view without scrolling: ${JSON.stringify(fit)}`);
+	check(Math.abs(width * 3 - height * 4) <= 4 / fit.ratio, `${what}: a 4:3 screen: ${JSON.stringify(fit)}`);
+	check(fit.canvas[0] === Math.round(width * fit.ratio) && fit.canvas[1] === Math.round(height * fit.ratio)
+		&& near(left * fit.ratio) && near(top * fit.ratio),
+	`${what}: a canvas pixel for each device pixel, on whole device pixels: ${JSON.stringify(fit)}`);
+	check(fit.wrong === 0 && fit.copies >= fit.total / 10, `${what}: sharp: of ${fit.copies} pixels that copy one VGA`
+		+ ` pixel, ${fit.wrong} do not hold its colour: ${JSON.stringify(fit)}`);
+}
+
+// The picture fits the viewport, crisp, at the sizes of common laptops, a phone held sideways
+// (with touch, at three device pixels to the CSS pixel) and upright; the inspector beside it
+// where there is room and under it otherwise; a new device pixel ratio without a new size.
+async function fitsEveryScreen(browser, url) {
+	const address = `${url}?keys=Enter@0.5&pause=3.2&dac-timing=frame`;
+	for (const [width, height, ratio, phone] of [[1366, 657, 1, false], [1280, 610, 1, false], [1536, 730, 1.25, false],
+		[844, 390, 3, true], [390, 844, 3, true]]) {
+		const what = `${width} x ${height} at ${ratio}`;
+		const page = await browser.newPage({viewport: {width, height}, deviceScaleFactor: ratio, isMobile: phone,
+			hasTouch: phone});
+		await page.goto(address);
+		await waitFor(page, `${what}: the pause at 3.2 s`, () => window.paletteShow.paused && window.paletteShow.graphics);
+		const fit = await screenFit(page);
+		checkFit(fit, what);
+		console.log(`web_e2e: ${what}: the picture ${fit.box.slice(2).map(Math.round).join(' x ')} at`
+			+ ` ${fit.box.slice(0, 2).map(Math.round).join(', ')}, canvas ${fit.canvas.join(' x ')}, ${fit.copies} of`
+			+ ` ${fit.total} pixels whole copies`);
+		await page.click('#inspect');
+		await waitFor(page, `${what}: the inspector`, () => !document.getElementById('inspector').hidden);
+		await page.waitForTimeout(100);
+		const shown = await screenFit(page);
+		checkFit(shown, `${what} with the inspector`);
+		const beside = shown.grid[0] >= shown.screenRight;
+		const under = shown.grid[1] >= shown.screenBottom;
+		check(width >= 960 || height <= 560 ? beside : under, `${what}: the inspector ${width >= 960 || height <= 560
+			? 'beside' : 'under'} the picture: ${JSON.stringify(shown)}`);
+		if (width === 1366) {
+			// Another device pixel ratio, the viewport's size as it was.
+			const cdp = await page.context().newCDPSession(page);
+			await cdp.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 2, mobile: false});
+			await waitFor(page, 'the screen at two device pixels to the CSS pixel', () => devicePixelRatio === 2
+				&& document.getElementById('screen').width === Math.round(document.getElementById('screen')
+					.getBoundingClientRect().width * 2));
+			checkFit(await screenFit(page), `${what}, then at 2`);
+		}
+		await page.close();
+	}
+}
+
 // Addresses the page refuses, saying why, and runs nothing: a NUL is part of the text it
 // is in, a parameter given twice is not taken as one of its values, a key script has a
 // bound; one at the bound runs.
@@ -726,7 +848,12 @@ try {
 		['the same frames as the native run', () => sameFramesAsNative(browser, url, dir)],
 		['touch, the status line, screenshots and stepping back', () => touchScreenshotsAndSteppingBack(browser, url, dir)],
 		['the inspector and the palettogram', () => inspectorAndPalettogram(browser, url, dir)],
-		['addresses refused', () => addresses(browser, url)]]) {
+		['addresses refused', () => addresses(browser, url)],
+		['the picture fits every screen', () => fitsEveryScreen(browser, url)]]) {
+		// WEB_E2E_ONLY=WORDS runs only the tests whose names hold them.
+		if (process.env.WEB_E2E_ONLY && !name.includes(process.env.WEB_E2E_ONLY)) {
+			continue;
+		}
 		try {
 			await test();
 			console.log(`web_e2e: ok: ${name}`);
