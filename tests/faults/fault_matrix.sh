@@ -210,7 +210,7 @@ row "trace kept when the recording cannot be made" "2, old trace kept" \
 
 # Signals in the middle of a long headless recording: the status a shell reports, no
 # temporary left, the trace from before kept.
-for sig in TERM:143 INT:130 HUP:129; do
+for sig in TERM:143 INT:130 HUP:129 USR1:138 ALRM:142; do
 	fresh
 	echo old >"$work/f/trace"
 	"$exe" --headless --keys Enter@1 --max-seconds 100000 --record "$work/f/long.gif" --trace "$work/f/trace" \
@@ -271,6 +271,30 @@ if command -v Xvfb >/dev/null; then
 else
 	echo "| --window with standard input, output and error closed | (needs Xvfb) | | skipped |"
 fi
+
+# An output FIFO with no reader: the run waits in its open, and one signal (all that timeout
+# sends) ends it there with the signal's status and message. Ten seconds more, then SIGKILL.
+for output in --record:show.y4m --trace:trace; do
+	fresh
+	mkfifo "$work/f/${output##*:}"
+	timeout --preserve-status -k 10 -s TERM 1 "$exe" --headless --keys "Enter@1 x@2" "${output%%:*}" "$work/f/${output##*:}" \
+		>/dev/null 2>"$work/err"
+	status=$?
+	row "SIGTERM while ${output%%:*} waits for a FIFO's reader" "143, ended by SIGTERM, nothing left" \
+		"$status, $(grep -o 'ended by SIGTERM' "$work/err" || echo no message), $(leftovers "${output##*:}")"
+done
+
+# A reader that opens the FIFO and takes nothing: the run waits in a write, and one signal ends it.
+fresh
+mkfifo "$work/f/show.y4m"
+(exec 3<"$work/f/show.y4m"; sleep 30) &
+reader=$!
+timeout --preserve-status -k 10 -s TERM 1 "$exe" --headless --keys "Enter@1 x@20" --record "$work/f/show.y4m" \
+	>/dev/null 2>"$work/err"
+status=$?
+kill $reader 2>/dev/null; wait $reader 2>/dev/null
+row "SIGTERM while --record waits for its FIFO's reader to read" "143, ended by SIGTERM" \
+	"$status, $(grep -o 'ended by SIGTERM' "$work/err" || echo no message)"
 
 # A trace that cannot be written says why, as any other file does.
 "$exe" --headless --keys "$keys" --trace /dev/full >/dev/null 2>"$work/err"

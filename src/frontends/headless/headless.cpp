@@ -35,6 +35,8 @@ public:
 	void console(machine::Machine&, std::string_view bytes) override
 	{
 		if (console_to_out_) {
+			// Standard output may be a pipe whose reader takes nothing.
+			const frontends::OutsideWait wait;
 			std::fwrite(bytes.data(), 1, bytes.size(), out_);
 			std::fflush(out_);
 		}

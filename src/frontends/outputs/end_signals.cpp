@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
 
 #include "frontends/outputs/temporaries.h"
 #include "machine/exit_status.h"
@@ -26,10 +28,26 @@ const EndSignal* find(int signal)
 
 volatile std::sig_atomic_t seen = 0;
 volatile std::sig_atomic_t at_once = 0;
+std::atomic<int> waits_outside{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The line the run's end would have said, with only async-signal-safe calls.
+void say_ended_by(int signal)
+{
+	char line[64] = "palette-show: ended by ";
+	std::size_t length = std::strlen(line);
+	for (const char* name = signal_name(signal); *name != '\0' && length < sizeof line - 1; ++name) {
+		line[length++] = *name;
+	}
+	line[length++] = '\n';
+	const ssize_t written = ::write(STDERR_FILENO, line, length);
+	(void)written;
+}
 
 void on_end_signal(int signal)
 {
-	if (at_once != 0 || seen != 0) {
+	if (at_once != 0 || seen != 0 || waits_outside.load() > 0) {
+		say_ended_by(signal);
 		remove_temporaries();
 		::_exit(status_of_signal(signal));
 	}
@@ -66,6 +84,28 @@ int end_signal()
 void end_at_once_on_signal()
 {
 	at_once = 1;
+}
+
+OutsideWait::OutsideWait(bool may_wait) : counted_(may_wait)
+{
+	if (counted_) {
+		waits_outside.fetch_add(1);
+		// A signal noted while the run goes on, which it has not got to yet, is not waited
+		// past either. Once only files are left to write, a second signal ends the wait.
+		if (seen != 0 && at_once == 0) {
+			const int signal = seen;
+			say_ended_by(signal);
+			remove_temporaries();
+			::_exit(status_of_signal(signal));
+		}
+	}
+}
+
+OutsideWait::~OutsideWait()
+{
+	if (counted_) {
+		waits_outside.fetch_sub(1);
+	}
 }
 
 const char* signal_name(int signal)

@@ -1,9 +1,11 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP during a run. The first one is noted, for the front end to end the
-// run its own way with the signal's status (130, 143 or 129). A second one, or any once the
-// run is only writing its files (see end_at_once_on_signal), removes every temporary file
-// being written and ends the process at once with that status: the user asked twice, or
-// nothing is left to end gracefully.
+// SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2 and SIGALRM during a run. The first one is noted,
+// for the front end to end the run its own way with the signal's status (128 plus its number:
+// 130, 143, 129, ...). A second one, or any once the run is only writing its files (see
+// end_at_once_on_signal) or while a thread waits on something outside the run (see
+// OutsideWait), says that it ended the run, removes every temporary file being written and
+// ends the process at once with that status: the user asked twice, nothing is left to end
+// gracefully, or the run cannot get back to ending gracefully.
 
 #include <csignal>
 
@@ -23,6 +25,11 @@ inline constexpr EndSignal EndSignals[] = {
 	{SIGINT, "SIGINT", exit_status::Break},
 	{SIGTERM, "SIGTERM", exit_status::Terminated},
 	{SIGHUP, "SIGHUP", exit_status::HungUp},
+	// Signals whose default action also ends a process, sent by tools and scripts: without a
+	// handler they would leave the temporaries behind.
+	{SIGUSR1, "SIGUSR1", 128 + SIGUSR1},
+	{SIGUSR2, "SIGUSR2", 128 + SIGUSR2},
+	{SIGALRM, "SIGALRM", 128 + SIGALRM},
 };
 
 // Installs the handlers; SIGHUP stays ignored if it was ignored when the process started.
@@ -35,7 +42,21 @@ int end_signal();
 // came before is still only noted: ask end_signal after this.
 void end_at_once_on_signal();
 
-// "SIGINT", "SIGTERM", "SIGHUP" or "a signal".
+// While one of these lives, on any thread, the process waits on something outside the run that
+// may never come (a FIFO's reader, a pipe's reader to take what fills it): an end signal ends
+// the process at once. A system call restarted after the handler would wait on.
+class OutsideWait {
+public:
+	explicit OutsideWait(bool may_wait = true);
+	~OutsideWait();
+	OutsideWait(const OutsideWait&) = delete;
+	OutsideWait& operator=(const OutsideWait&) = delete;
+
+private:
+	bool counted_;
+};
+
+// "SIGINT", "SIGTERM", "SIGHUP", ... or "a signal".
 const char* signal_name(int signal);
 
 // The exit status of a run or a process the signal ended.

@@ -12,8 +12,9 @@
 #include <cstring>
 #include <utility>
 
-#include "frontends/text/escaped.h"
+#include "frontends/outputs/end_signals.h"
 #include "frontends/outputs/temporaries.h"
+#include "frontends/text/escaped.h"
 
 namespace frontends {
 
@@ -168,6 +169,7 @@ std::string OutputFile::open(const std::string& path)
 	int fd = -1;
 	if (destination.kind == Destination::Kind::InPlace) {
 		// Nothing to truncate on a device or a FIFO; a FIFO with no reader waits here for one.
+		const OutsideWait wait;
 		fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
 	} else {
 		fd = create_temporary(target_, temporary_);
@@ -255,6 +257,8 @@ void OutputFile::write(const void* data, std::size_t size)
 	if (file_ == nullptr || error_ != 0 || size == 0) {
 		return;
 	}
+	// Written in place, a pipe or a FIFO blocks while its reader takes nothing.
+	const OutsideWait wait(temporary_.empty());
 	if (std::fwrite(data, 1, size, file_) != size) {
 		keep_error(errno);
 		return;
@@ -283,6 +287,7 @@ std::string OutputFile::commit()
 	if (file_ == nullptr) {
 		return cannot(path_, "not open");
 	}
+	const OutsideWait wait(temporary_.empty());
 	if (std::fflush(file_) != 0) {
 		keep_error(errno);
 	}
@@ -314,6 +319,8 @@ std::string OutputFile::commit()
 void OutputFile::discard()
 {
 	if (file_ != nullptr) {
+		// What the buffer holds for a pipe is written out as the stream closes.
+		const OutsideWait wait(temporary_.empty());
 		std::fclose(std::exchange(file_, nullptr));
 	}
 	if (!temporary_.empty()) {

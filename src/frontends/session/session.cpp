@@ -77,7 +77,7 @@ bool Session::start(machine::Machine& machine)
 			fail(error);
 			return false;
 		}
-		trace_ = std::make_unique<TraceWriter>(trace_file_.stream());
+		trace_ = std::make_unique<TraceWriter>(trace_file_.stream(), trace_file_.temporary().empty());
 		machine.add_observer(trace_.get());
 	}
 	if (!settings_.dump_vram_path.empty()) {

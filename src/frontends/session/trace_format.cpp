@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "frontends/outputs/end_signals.h"
+
 namespace frontends {
 
 namespace {
@@ -207,9 +209,10 @@ TraceFormat::TraceFormat()
 	make_room(LongestFixedLine);
 }
 
-void TraceFormat::write_to(std::FILE* out, std::size_t bytes)
+void TraceFormat::write_to(std::FILE* out, std::size_t bytes, bool may_block)
 {
 	out_ = out;
+	may_block_ = may_block;
 	write_at_ = bytes;
 	// Room for all that gathers before it is written, and the line that goes past that.
 	make_room(bytes + LongestFixedLine);
@@ -219,6 +222,7 @@ void TraceFormat::flush()
 {
 	const std::string_view lines = text();
 	if (out_ != nullptr && !lines.empty()) {
+		const OutsideWait wait(may_block_);
 		if (std::fwrite(lines.data(), 1, lines.size(), out_) != lines.size() && write_error_ == 0) {
 			// The stream's error flag says only that something failed; errno says what.
 			write_error_ = errno != 0 ? errno : EIO;

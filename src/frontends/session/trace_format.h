@@ -40,7 +40,8 @@ public:
 
 	// From now on the lines kept are written to out and forgotten once at least bytes of
 	// them have gathered, before the next line; a failure to write shows in out's error flag.
-	void write_to(std::FILE* out, std::size_t bytes);
+	// When out may block (a pipe or a FIFO), an end signal ends the process during the write.
+	void write_to(std::FILE* out, std::size_t bytes, bool may_block = false);
 	// Writes to that file every line kept so far.
 	void flush();
 	// The errno of the first write to that file that failed, or 0.
@@ -102,6 +103,7 @@ private:
 	std::FILE* out_ = nullptr;
 	std::size_t write_at_ = 0;
 	int write_error_ = 0;
+	bool may_block_ = false;
 	LineStart start_;
 };
 

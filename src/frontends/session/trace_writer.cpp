@@ -9,10 +9,10 @@ namespace {
 constexpr std::size_t WriteAt = std::size_t{256} << 10;
 } // namespace
 
-TraceWriter::TraceWriter(std::FILE* out)
+TraceWriter::TraceWriter(std::FILE* out, bool may_block)
 {
 	std::setvbuf(out, nullptr, _IONBF, 0);
-	format_.write_to(out, WriteAt);
+	format_.write_to(out, WriteAt, may_block);
 }
 
 void TraceWriter::flush()

@@ -16,7 +16,8 @@ class TraceWriter : public machine::Observer {
 public:
 	// Takes a stream nothing has been written to yet, and turns its buffering off: the lines
 	// go to it in large pieces already, which its buffer would only copy once more.
-	explicit TraceWriter(std::FILE* out);
+	// may_block as for TraceFormat::write_to.
+	explicit TraceWriter(std::FILE* out, bool may_block = false);
 
 	void mode_set(const machine::Machine& machine, std::uint16_t ax, bool done) override;
 	void dac_write(machine::Ticks t, const machine::DacTransfer& transfer) override;

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "frontends/outputs/end_signals.h"
 #include "frontends/outputs/output_check.h"
 #include "frontends/window/library_messages.h"
 
@@ -176,6 +177,7 @@ void WindowFrontEnd::console(machine::Machine&, std::string_view bytes)
 {
 	// The window shows the text screen; standard output gets the bytes when it goes elsewhere.
 	if (print_console_) {
+		const frontends::OutsideWait wait;
 		std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 		std::fflush(stdout);
 	}
