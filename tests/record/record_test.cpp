@@ -5,11 +5,16 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -418,6 +423,61 @@ TEST(Recorder, AClipTakesTheSizeOfItsFirstFrameAndFitsTheOtherModeToIt)
 	}
 }
 
+// A picture of more than 256 colours as a GIF frame shows it: the 256 colours the most dots of
+// drawn show, each exactly, and every other dot the nearest of them (by the sum of the squared
+// differences of red, green and blue).
+void expect_most_used_and_nearest(const std::vector<std::uint32_t>& drawn, const std::vector<std::uint32_t>& shown)
+{
+	ASSERT_EQ(shown.size(), drawn.size());
+	std::map<std::uint32_t, std::size_t> uses;
+	for (const std::uint32_t colour : drawn) {
+		++uses[colour];
+	}
+	const std::set<std::uint32_t> kept(shown.begin(), shown.end());
+	ASSERT_EQ(kept.size(), std::min<std::size_t>(uses.size(), 256));
+	std::size_t least_kept = SIZE_MAX;
+	std::size_t most_dropped = 0;
+	for (const auto& [colour, count] : uses) {
+		if (kept.contains(colour)) {
+			least_kept = std::min(least_kept, count);
+		} else {
+			most_dropped = std::max(most_dropped, count);
+		}
+	}
+	EXPECT_GE(least_kept, most_dropped) << "a colour kept is used no less than one dropped";
+	const auto distance = [](std::uint32_t a, std::uint32_t b) {
+		const machine::Rgb p = machine::unpack(a);
+		const machine::Rgb q = machine::unpack(b);
+		return (p.red - q.red) * (p.red - q.red) + (p.green - q.green) * (p.green - q.green)
+			+ (p.blue - q.blue) * (p.blue - q.blue);
+	};
+	for (std::size_t i = 0; i < drawn.size(); ++i) {
+		ASSERT_TRUE(uses.contains(shown[i])) << "dot " << i << " shows a colour the picture has not";
+		if (kept.contains(drawn[i])) {
+			ASSERT_EQ(shown[i], drawn[i]) << "dot " << i;
+			continue;
+		}
+		int nearest = INT_MAX;
+		for (const std::uint32_t colour : kept) {
+			nearest = std::min(nearest, distance(drawn[i], colour));
+		}
+		ASSERT_EQ(distance(drawn[i], shown[i]), nearest) << "dot " << i;
+	}
+}
+
+// A y4m frame (its Y, U and V planes) against the picture it records.
+void expect_y4m_frame(const std::vector<std::uint8_t>& planes, const std::vector<std::uint32_t>& picture)
+{
+	const std::size_t count = picture.size();
+	ASSERT_EQ(planes.size(), 3 * count);
+	for (std::size_t i = 0; i < count; ++i) {
+		const record::Yuv want = record::to_yuv(machine::unpack(picture[i]));
+		ASSERT_TRUE(planes[i] == want.y && planes[count + i] == want.u && planes[2 * count + i] == want.v)
+			<< "dot " << i << " is " << int{planes[i]} << "," << int{planes[count + i]} << ","
+			<< int{planes[2 * count + i]};
+	}
+}
+
 TEST(Recorder, AnUnwritablePlaceIsSaidAtOnceAndNothingIsLeftBehind)
 {
 	Settings settings;
@@ -509,8 +569,138 @@ TEST(Recording, FramesTornByTheBeamAreRecordedDotForDot)
 		const Decoded gif = decode_gif(session.path);
 		ASSERT_EQ(gif.error, "");
 		ASSERT_EQ(gif.frames.size(), 2u) << "the torn picture for three slots, then the red";
-		EXPECT_FALSE(gif.frames[0].pixels == drawn[0]) << "the nearest of 256 colours";
+		expect_most_used_and_nearest(drawn[0], gif.frames[0].pixels);
 		EXPECT_TRUE(gif.frames[1].pixels == drawn[1]) << "256 colours again: exact";
+	}
+	{
+		Session session("torn.y4m");
+		for (const auto& frame : film) {
+			session.recorder.frame(frame);
+		}
+		session.finish();
+		const Y4m y4m = decode_y4m(session.path);
+		EXPECT_EQ(y4m.width, 640);
+		EXPECT_EQ(y4m.height, 400);
+		ASSERT_EQ(y4m.frames.size(), 8u) << "every VGA frame";
+		for (std::size_t n = 0; n < 8; ++n) {
+			SCOPED_TRACE("frame " + std::to_string(n));
+			expect_y4m_frame(y4m.frames[n], drawn[n < 4 ? 0 : 1]);
+		}
+	}
+}
+
+// Pictures of exactly 256 and 257 colours, torn by the beam or across a clip: the formats that
+// keep 256 colours at a time keep them exactly up to there, and past it the GIF shows the 256
+// the most dots show (the rest as the nearest of them) and the APNG turns to true colour.
+TEST(Recording, ExactlyTheColoursA256ColourFormatCanHold)
+{
+	// Grey levels over every index; in the second half of the clip one entry may change.
+	std::vector<std::uint8_t> pixels(320 * 200);
+	for (std::size_t i = 0; i < pixels.size(); ++i) {
+		pixels[i] = static_cast<std::uint8_t>(i % 320 * 256 / 320);
+	}
+	std::array<machine::Rgb, 256> greys{};
+	for (int e = 0; e < 256; ++e) {
+		const auto level = static_cast<std::uint8_t>(e);
+		greys[static_cast<std::size_t>(e)] = {level, level, level};
+	}
+	// Entry 5 is the one column x = 7; written at the start of scanline 100, it shows in the
+	// bottom 300 of the 400, and its old colour is the one used least.
+	const machine::Ticks line_100 = 100 * machine::TicksPerLine;
+	struct Case {
+		const char* name;
+		machine::Rgb entry_5;   // entry 5's new colour
+		bool torn;              // written under the beam, else between the clip's two halves
+		int colours;            // in the clip
+		int apng_colour_type;
+		// In the GIF's second half, dots of one colour (0x00RRGGBB) shown as another.
+		std::uint32_t gif_from;
+		std::uint32_t gif_to;
+	};
+	const Case cases[] = {
+		{"a torn frame of 256 colours", {6, 6, 6}, true, 256, 3, 0, 0},
+		{"a torn frame of 257 colours", {5, 5, 6}, true, 257, 2, 0x050505, 0x050506},
+		{"a clip of 256 colours", {6, 6, 6}, false, 256, 3, 0, 0},
+		{"a clip of 257 colours", {5, 5, 6}, false, 257, 2, 0, 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<machine::Frame> film(16);
+		const machine::DacChange change{line_100, false, 5, c.entry_5};
+		for (std::size_t n = 0; n < film.size(); ++n) {
+			machine::Frame& frame = film[n];
+			frame.number = n;
+			frame.time = machine::frame_start(n);
+			frame.mode = machine::VideoMode::Graphics;
+			frame.timing = machine::DacTiming::Beam;
+			frame.pixels = pixels.data();
+			frame.colours = greys;
+			if (n >= 8 && c.torn) {
+				frame.changes = std::span<const machine::DacChange>(&change, 1);
+			} else if (n >= 8) {
+				frame.colours[5] = c.entry_5;
+			}
+		}
+		// The two halves as the beam drew them, at the size of a recording.
+		const auto drawn_at = [&](int width, int height) {
+			std::vector<std::vector<std::uint32_t>> drawn(2, std::vector<std::uint32_t>(
+				static_cast<std::size_t>(width * height)));
+			for (std::size_t half = 0; half < 2; ++half) {
+				machine::render_picture(film[half * 8], width, height, drawn[half].data());
+				for (std::uint32_t& colour : drawn[half]) {
+					colour &= 0xFFFFFFu;
+				}
+			}
+			return drawn;
+		};
+		std::set<std::uint32_t> clip_colours;
+		for (const auto& half : drawn_at(640, 400)) {
+			clip_colours.insert(half.begin(), half.end());
+		}
+		ASSERT_EQ(clip_colours.size(), static_cast<std::size_t>(c.colours));
+		const auto record = [&](const std::string& name) {
+			Session session(name);
+			for (const auto& frame : film) {
+				session.recorder.frame(frame);
+			}
+			session.finish();
+			return session;
+		};
+		{
+			SCOPED_TRACE("APNG");
+			const Session session = record("clip.apng");
+			const Decoded apng = decode_apng(session.path);
+			ASSERT_EQ(apng.error, "");
+			EXPECT_EQ(apng.colour_type, c.apng_colour_type);
+			ASSERT_EQ(apng.frames.size(), 2u);
+			const auto drawn = drawn_at(apng.width, apng.height);
+			EXPECT_TRUE(apng.frames[0].pixels == drawn[0]);
+			EXPECT_TRUE(apng.frames[1].pixels == drawn[1]);
+		}
+		{
+			SCOPED_TRACE("GIF");
+			Session session = record("clip.gif");
+			const bool inexact = session.recorder.summary().find("showed more than 256 colours") != std::string::npos;
+			EXPECT_EQ(inexact, c.torn && c.colours > 256) << session.recorder.summary();
+			const Decoded gif = decode_gif(session.path);
+			ASSERT_EQ(gif.error, "");
+			ASSERT_EQ(gif.frames.size(), 2u);
+			const auto drawn = drawn_at(gif.width, gif.height);
+			EXPECT_TRUE(gif.frames[0].pixels == drawn[0]);
+			std::vector<std::uint32_t> want = drawn[1];
+			std::replace(want.begin(), want.end(), c.gif_from, c.gif_to);
+			EXPECT_TRUE(gif.frames[1].pixels == want);
+			expect_most_used_and_nearest(drawn[1], gif.frames[1].pixels);
+		}
+		{
+			SCOPED_TRACE("y4m");
+			const Session session = record("clip.y4m");
+			const Y4m y4m = decode_y4m(session.path);
+			ASSERT_EQ(y4m.frames.size(), 16u);
+			const auto drawn = drawn_at(y4m.width, y4m.height);
+			expect_y4m_frame(y4m.frames[7], drawn[0]);
+			expect_y4m_frame(y4m.frames[8], drawn[1]);
+		}
 	}
 }
 
