@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "frontends/picture/colour_table.h"
+#include "frontends/picture/frame_picture.h"
 
 #include <vector>
 
@@ -124,15 +125,12 @@ std::string encode_picture_png(
 
 std::string encode_frame_png(const machine::Frame& frame)
 {
-	if (frame.one_palette()) {
-		std::vector<std::uint8_t> indices(static_cast<std::size_t>(frame.width() * frame.height()));
-		machine::render_indices(frame, indices.data());
-		return encode_screen_png(frame.width(), frame.height(), indices.data(), frame.colours.data(), frame.time);
+	const FramePicture picture = picture_of(frame);
+	if (picture.indexed) {
+		return encode_screen_png(picture.width, picture.height, picture.indices.data(), picture.colours.data(), frame.time);
 	}
-	const machine::PictureSize size = machine::exact_size(frame);
-	std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width * size.height));
-	machine::render_picture(frame, size.width, size.height, pixels.data());
-	return encode_picture_png(size.width, size.height, pixels.data(), four_by_three(size.width, size.height), frame.time);
+	return encode_picture_png(picture.width, picture.height, picture.pixels.data(),
+		four_by_three(picture.width, picture.height), frame.time);
 }
 
 std::string encode_screen_png(

@@ -7,6 +7,7 @@
 
 #include "frontends/text/escaped.h"
 #include "frontends/outputs/file_output.h"
+#include "frontends/picture/frame_picture.h"
 #include "frontends/picture/png_image.h"
 #include "frontends/text/seconds.h"
 
@@ -127,15 +128,12 @@ std::string write_screenshot(
 
 std::string write_screenshot(const std::string& directory, const machine::Frame& frame)
 {
-	if (frame.one_palette()) {
-		std::vector<std::uint8_t> indices(static_cast<std::size_t>(frame.width() * frame.height()));
-		machine::render_indices(frame, indices.data());
-		return write_screenshot(directory, frame.width(), frame.height(), indices.data(), frame.colours.data(), frame.time);
+	const FramePicture picture = picture_of(frame);
+	if (picture.indexed) {
+		return write_screenshot(
+			directory, picture.width, picture.height, picture.indices.data(), picture.colours.data(), frame.time);
 	}
-	const machine::PictureSize size = machine::exact_size(frame);
-	std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width * size.height));
-	machine::render_picture(frame, size.width, size.height, pixels.data());
-	return write_screenshot(directory, size.width, size.height, pixels.data(), frame.time);
+	return write_screenshot(directory, picture.width, picture.height, picture.pixels.data(), frame.time);
 }
 
 } // namespace frontends

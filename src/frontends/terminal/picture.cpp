@@ -156,52 +156,47 @@ void PictureBuilder::build_graphics(const machine::Frame& frame, const Layout& l
 		sample_columns_ = samples(width, machine::GraphicsWidth);
 		sample_rows_ = samples(layout.area.rows * 2, machine::GraphicsHeight);
 	}
-	const int columns = layout.terminal.columns;
-	if (!frame.one_palette()) {
-		build_exact_graphics(frame, layout, mode, cells);
+	frontends::picture_of(frame, picture_);
+	if (!picture_.indexed) {
+		build_exact_graphics(layout, mode, cells);
 		return;
 	}
-	// The frame's colours in the terminal's terms, pixel mask applied.
+	// The frame's colours in the terminal's terms.
 	TermColour colours[256];
-	for (int i = 0; i < 256; ++i) {
-		colours[i] = term_colour(frame.colours[static_cast<std::size_t>(i & frame.pixel_mask)], mode);
+	for (std::size_t i = 0; i < 256; ++i) {
+		colours[i] = term_colour(picture_.colours[i], mode);
 	}
 	const auto pixel = [&](int x, int y) {
-		return colours[frame.pixels[sample_rows_[static_cast<std::size_t>(y)] * machine::GraphicsWidth
-			+ sample_columns_[static_cast<std::size_t>(x)]]];
+		return colours[picture_.indices[static_cast<std::size_t>(sample_rows_[static_cast<std::size_t>(y)]
+			* machine::GraphicsWidth + sample_columns_[static_cast<std::size_t>(x)])]];
 	};
-	for (int row = 0; row < layout.area.rows; ++row) {
-		for (int x = 0; x < width; ++x) {
-			const TermColour top = pixel(x, 2 * row);
-			const TermColour bottom = pixel(x, 2 * row + 1);
-			Cell& cell = cells[static_cast<std::size_t>((layout.top + row) * columns + layout.left + x)];
-			cell = top == bottom ? Cell{U' ', 0, top, true} : Cell{UpperHalfBlock, top, bottom, true};
-		}
-	}
+	fill(layout, cells, pixel);
 }
 
-void PictureBuilder::build_exact_graphics(const machine::Frame& frame, const Layout& layout, ColourMode mode,
-	std::vector<Cell>& cells)
+void PictureBuilder::build_exact_graphics(const Layout& layout, ColourMode mode, std::vector<Cell>& cells)
 {
 	// The same pixels as a frame of one set of colours shows, each as the beam drew its last
 	// dot on its second scanline.
-	const machine::PictureSize size = machine::exact_size(frame);
-	exact_.resize(static_cast<std::size_t>(size.width * size.height));
-	machine::render_picture(frame, size.width, size.height, exact_.data());
-	const int across = size.width / machine::GraphicsWidth;
-	const int down = size.height / machine::GraphicsHeight;
+	const int across = picture_.width / machine::GraphicsWidth;
+	const int down = picture_.height / machine::GraphicsHeight;
 	std::uint32_t last = 0;
 	TermColour last_colour = term_colour({0, 0, 0}, mode);
 	const auto pixel = [&](int x, int y) {
 		const int column = sample_columns_[static_cast<std::size_t>(x)] * across + across - 1;
 		const int row = sample_rows_[static_cast<std::size_t>(y)] * down + down - 1;
-		const std::uint32_t colour = exact_[static_cast<std::size_t>(row * size.width + column)] & 0xFFFFFFu;
+		const std::uint32_t colour = picture_.pixels[static_cast<std::size_t>(row * picture_.width + column)] & 0xFFFFFFu;
 		if (colour != last) {
 			last = colour;
 			last_colour = term_colour(machine::unpack(colour), mode);
 		}
 		return last_colour;
 	};
+	fill(layout, cells, pixel);
+}
+
+template <typename Pixel>
+void PictureBuilder::fill(const Layout& layout, std::vector<Cell>& cells, const Pixel& pixel)
+{
 	const int columns = layout.terminal.columns;
 	for (int row = 0; row < layout.area.rows; ++row) {
 		for (int x = 0; x < layout.area.columns; ++x) {

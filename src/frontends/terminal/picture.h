@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "frontends/picture/frame_picture.h"
 #include "frontends/terminal/colours.h"
 #include "frontends/terminal/screen_encoder.h"
 #include "machine/vga/frame.h"
@@ -66,8 +67,11 @@ public:
 private:
 	void build_graphics(const machine::Frame& frame, const Layout& layout, ColourMode mode,
 		std::vector<Cell>& cells);
-	void build_exact_graphics(const machine::Frame& frame, const Layout& layout, ColourMode mode,
-		std::vector<Cell>& cells);
+	// The picture kept is every dot in colour.
+	void build_exact_graphics(const Layout& layout, ColourMode mode, std::vector<Cell>& cells);
+	// The picture's cells, each two pixels one above the other that pixel(x, y) gives.
+	template <typename Pixel>
+	void fill(const Layout& layout, std::vector<Cell>& cells, const Pixel& pixel);
 	void build_text(const machine::Frame& frame, const Layout& layout, int first_row, ColourMode mode,
 		std::vector<Cell>& cells);
 
@@ -75,8 +79,8 @@ private:
 	Layout samples_for_;
 	std::vector<int> sample_columns_;
 	std::vector<int> sample_rows_;
-	// A frame whose colours changed under the beam, drawn at its exact size.
-	std::vector<std::uint32_t> exact_;
+	// The picture of the frame being built (frontends/picture/frame_picture.h).
+	frontends::FramePicture picture_;
 };
 
 // The message shown in place of the picture in a terminal smaller than the layout needs.

@@ -6,6 +6,7 @@
 
 #include "frontends/text/escaped.h"
 #include "frontends/live/host_controls.h"
+#include "frontends/picture/frame_picture.h"
 #include "frontends/picture/last_picture.h"
 #include "frontends/live/pacer.h"
 #include "frontends/session/palettogram.h"
@@ -191,29 +192,15 @@ private:
 		shown_.frame.emplace(frame);
 		shown_.written = writes_.written();
 		const bool graphics = frame.mode == machine::VideoMode::Graphics;
-		// A frame whose colours changed under the beam is drawn anew, at its exact size.
+		// A frame that shows the same picture as the last is not drawn again.
 		const bool same_screen = last_.same(frame);
-		const machine::PictureSize size = machine::exact_size(frame);
-		const int width = size.width;
-		const int height = size.height;
-		if (!same_screen && !frame.one_palette()) {
-			last_.forget();
-			const auto count = static_cast<std::size_t>(width * height);
-			machine::render_picture(frame, width, height, pixels_.data());
-			for (std::size_t i = 0; i < count; ++i) {
-				const machine::Rgb c = machine::unpack(pixels_[i]);
-				std::uint8_t* out = rgba_.data() + i * 4;
-				out[0] = c.red;
-				out[1] = c.green;
-				out[2] = c.blue;
-				out[3] = 0xFF;
-			}
-		} else if (!same_screen) {
+		if (!same_screen) {
 			last_.keep(frame);
-			const auto count = static_cast<std::size_t>(width * height);
-			machine::render_indices(frame, indices_.data());
+			frontends::picture_of(frame, picture_);
+			const auto count = static_cast<std::size_t>(picture_.width * picture_.height);
 			for (std::size_t i = 0; i < count; ++i) {
-				const machine::Rgb& c = frame.colours[indices_[i]];
+				const machine::Rgb c = picture_.indexed ? picture_.colours[picture_.indices[i]]
+														: machine::unpack(picture_.pixels[i]);
 				std::uint8_t* out = rgba_.data() + i * 4;
 				out[0] = c.red;
 				out[1] = c.green;
@@ -221,6 +208,8 @@ private:
 				out[3] = 0xFF;
 			}
 		}
+		const int width = picture_.width;
+		const int height = picture_.height;
 		page_.show(Picture{rgba_.data(), width, height, frame.number, frame.time, !same_screen, graphics, waiting});
 	}
 
@@ -240,8 +229,7 @@ private:
 	frontends::WriteWatch writes_;
 	KeyWait key_wait_;
 
-	std::array<std::uint8_t, MaxPixels> indices_{};
-	std::array<std::uint32_t, MaxPixels> pixels_{};
+	frontends::FramePicture picture_;
 	std::array<std::uint8_t, MaxPixels * 4> rgba_{};
 	frontends::LastPicture last_;
 };

@@ -294,21 +294,20 @@ void Presenter::keep(const machine::Frame& frame)
 		return;
 	}
 	last_.keep(frame);
-	const int w = frame.width();
-	const int h = frame.height();
-	if (!frame.one_palette()) {
+	frontends::picture_of(frame, picture_);
+	if (!picture_.indexed) {
 		keep_exact(frame);
 		return;
 	}
-	const auto count = static_cast<std::size_t>(w * h);
+	const int w = picture_.width;
+	const int h = picture_.height;
 	if (w != shown_w_ || h != shown_h_) {
 		mode_changed(w, h);
 	}
 	shown_exact_ = false;
-	shown_indices_.resize(count);
-	machine::render_indices(frame, shown_indices_.data());
+	std::swap(shown_indices_, picture_.indices);
 	for (std::size_t i = 0; i < 256; ++i) {
-		argb_[i] = machine::pack_opaque(frame.colours[i]);
+		argb_[i] = machine::pack_opaque(picture_.colours[i]);
 	}
 	dirty_ = true;
 	upload_source();
@@ -318,10 +317,8 @@ void Presenter::keep(const machine::Frame& frame)
 // which the window scales to the same screen as the mode's own size.
 void Presenter::keep_exact(const machine::Frame& frame)
 {
-	const machine::PictureSize size = machine::exact_size(frame);
-	exact_.resize(static_cast<std::size_t>(size.width * size.height));
-	machine::render_picture(frame, size.width, size.height, exact_.data());
-	if (shown_exact_ && size == exact_size_ && exact_ == shown_exact_pixels_) {
+	const machine::PictureSize size{picture_.width, picture_.height};
+	if (shown_exact_ && size == exact_size_ && picture_.pixels == shown_exact_pixels_) {
 		return;
 	}
 	if (frame.width() != shown_w_ || frame.height() != shown_h_) {
@@ -329,7 +326,7 @@ void Presenter::keep_exact(const machine::Frame& frame)
 	}
 	shown_exact_ = true;
 	exact_size_ = size;
-	std::swap(shown_exact_pixels_, exact_);
+	std::swap(shown_exact_pixels_, picture_.pixels);
 	dirty_ = true;
 	upload_source();
 }

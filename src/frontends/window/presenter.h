@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/picture/frame_picture.h"
 #include "frontends/picture/last_picture.h"
 #include "frontends/window/inspector_panel.h"
 #include "frontends/window/placement.h"
@@ -108,8 +109,9 @@ private:
 	// A frame whose colours changed under the beam is shown from these instead of indices.
 	bool shown_exact_ = false;
 	machine::PictureSize exact_size_;
-	std::vector<std::uint32_t> exact_;
 	std::vector<std::uint32_t> shown_exact_pixels_;
+	// The picture of the frame coming in (frontends/picture/frame_picture.h).
+	frontends::FramePicture picture_;
 	frontends::LastPicture last_;
 	std::vector<std::uint8_t> shown_indices_;
 	std::array<std::uint32_t, 256> argb_{};
