@@ -1,8 +1,11 @@
 #include "app/options.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 
+#include "frontends/outputs/file_output.h"
 #include "frontends/text/escaped.h"
 #include "frontends/text/seconds.h"
 #include "frontends/record/recorder.h"
@@ -211,9 +214,14 @@ const Option Table[] = {
 		"record the frames shown; the name gives the format: .gif\n"
 		"(exact colours, 50 frames a second), .apng or .png\n"
 		"(lossless, every frame at 70.086 Hz), .y4m (raw video,\n"
-		"also for a pipe or device such as /dev/stdout)",
+		"also for a pipe or device such as /dev/stdout, and for -,\n"
+		"standard output)",
 		ToEvery,
 		[](Options& o, std::string_view v) {
+			if (v == frontends::StandardOutputName && ::isatty(STDOUT_FILENO) != 0) {
+				return std::string("--record -: standard output is a terminal; send the video into a player or a file "
+								   "(| ffplay -, > show.y4m)");
+			}
 			if (!record::format_of(v)) {
 				return "--record " + frontends::escaped(v)
 					+ ": the name must end in .gif, .apng, .png or .y4m (or lead to a pipe or a device, for y4m)";

@@ -78,6 +78,8 @@ TEST(OutputRun, OutputsThatCannotBeMadeStopTheRunBeforeItStarts)
 			"cannot write " + dir + "/no/keys: there is no folder " + dir + "/no"},
 		{"the window's screenshot folder missing", {"--window", "--screenshot-dir", dir + "/no"},
 			"cannot write into " + dir + "/no: No such file or directory"},
+		{"the trace and the recording both on standard output",
+			{"--headless", "--keys", Keys, "--trace", "-", "--record", "-"}, "--trace - and --record - name one file"},
 	};
 	for (const RefusedCase& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -170,6 +172,22 @@ TEST(OutputRun, ARecordingIntoStandardOutputGetsItToItself)
 	// "FRAME\n".
 	EXPECT_EQ(run.out.size() - run.out.find('\n') - 1, 8u * (6 + 640 * 400 * 3));
 	EXPECT_TRUE(fs::is_symlink(dir + "/stdout.y4m"));
+}
+
+// "-" is standard output, y4m whatever it leads to, and the console texts stay out of it; a
+// trace of the same run named "-" too would be refused, so it goes to a file.
+TEST(OutputRun, ARecordingNamedDashIsY4mOnStandardOutput)
+{
+	const std::string dir = scratch_directory();
+	const auto run = run_palette_show({"--headless", "--keys", Keys, "--record", "-", "--record-from", "1.2",
+		"--record-to", "1.3", "--trace", dir + "/trace"});
+	EXPECT_EQ(run.status, 120) << run.err;
+	ASSERT_GE(run.out.size(), 10u);
+	EXPECT_EQ(run.out.substr(0, 10), "YUV4MPEG2 ");
+	EXPECT_EQ(run.out.find("Hi there"), std::string::npos);
+	EXPECT_EQ(run.out.size() - run.out.find('\n') - 1, 8u * (6 + 640 * 400 * 3));
+	EXPECT_NE(run.err.find("recorded -: 8 frames"), std::string::npos) << run.err;
+	EXPECT_FALSE(fs::exists("-"));
 }
 
 } // namespace

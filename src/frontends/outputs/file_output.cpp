@@ -88,6 +88,10 @@ Destination find_destination(const std::string& path)
 		destination.error = "cannot write a file with no name";
 		return destination;
 	}
+	if (path == StandardOutputName) {
+		destination.kind = Destination::Kind::InPlace;
+		return destination;
+	}
 	struct stat info;
 	if (::stat(path.c_str(), &info) != 0) {
 		const int error = errno;
@@ -167,7 +171,9 @@ std::string OutputFile::open(const std::string& path)
 	}
 	target_ = destination.target;
 	int fd = -1;
-	if (destination.kind == Destination::Kind::InPlace) {
+	if (target_ == StandardOutputName) {
+		fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+	} else if (destination.kind == Destination::Kind::InPlace) {
 		// Nothing to truncate on a device or a FIFO; a FIFO with no reader waits here for one.
 		const OutsideWait wait;
 		fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);

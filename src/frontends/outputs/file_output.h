@@ -16,6 +16,9 @@
 // /dev/stdout, a device) is written in place as the bytes come, never replaced. A folder is
 // refused.
 //
+// The name "-" is standard output, by the usual convention: written in place, as the bytes
+// come, through a copy of descriptor 1 (so a file it was opened to by ">>" is appended to).
+//
 // A name picked because it was free (the next number of a series) is written with open_fresh
 // instead: its commit never replaces anything, and when the name has been taken meanwhile (by
 // another program, or another palette-show writing to the same folder) the file goes under the
@@ -28,6 +31,8 @@
 #include <string_view>
 
 namespace frontends {
+
+inline constexpr std::string_view StandardOutputName = "-";
 
 // Where the bytes for a name go.
 struct Destination {

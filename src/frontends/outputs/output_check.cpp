@@ -1,5 +1,6 @@
 #include "frontends/outputs/output_check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -33,6 +34,12 @@ struct Identity {
 	}
 };
 
+// What an output's name leads to now ("-": standard output).
+int stat_output(const std::string& path, struct stat& info)
+{
+	return path == StandardOutputName ? ::fstat(STDOUT_FILENO, &info) : ::stat(path.c_str(), &info);
+}
+
 std::string cannot(const std::string& path, int error)
 {
 	return "cannot write " + escaped(path) + ": " + std::strerror(error);
@@ -54,8 +61,26 @@ std::string check_folder(const NamedOutput& output, Identity& identity)
 	return {};
 }
 
+// Standard output ("-"): open for writing, and the file it is.
+std::string check_standard_output(Identity& identity)
+{
+	struct stat info;
+	const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+	if (flags < 0 || ::fstat(STDOUT_FILENO, &info) != 0) {
+		return std::string("cannot write standard output: ") + std::strerror(errno);
+	}
+	if ((flags & O_ACCMODE) == O_RDONLY) {
+		return std::string("cannot write standard output: ") + std::strerror(EBADF);
+	}
+	identity = {true, info.st_dev, info.st_ino, {}, S_ISCHR(info.st_mode)};
+	return {};
+}
+
 std::string check_file(const NamedOutput& output, Identity& identity)
 {
+	if (output.path == StandardOutputName) {
+		return check_standard_output(identity);
+	}
 	const Destination destination = find_destination(output.path);
 	if (!destination.error.empty()) {
 		return destination.error;
@@ -114,7 +139,7 @@ bool names_open_file(const std::string& path, int fd)
 {
 	struct stat named;
 	struct stat open;
-	return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev
+	return stat_output(path, named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev
 		&& named.st_ino == open.st_ino;
 }
 
@@ -122,7 +147,7 @@ bool names_terminal(const std::string& path, int fd)
 {
 	struct stat named;
 	struct stat open;
-	if (::isatty(fd) == 0 || ::stat(path.c_str(), &named) != 0 || ::fstat(fd, &open) != 0 || !S_ISCHR(named.st_mode)) {
+	if (::isatty(fd) == 0 || stat_output(path, named) != 0 || ::fstat(fd, &open) != 0 || !S_ISCHR(named.st_mode)) {
 		return false;
 	}
 	// /dev/tty is character device 5, 0 whichever terminal it stands for.

@@ -30,6 +30,10 @@ bool ends_with(std::string_view text, std::string_view end)
 
 std::optional<Format> format_of(std::string_view path)
 {
+	// Standard output is a stream, whatever it leads to.
+	if (path == "-") {
+		return Format::Y4m;
+	}
 	if (ends_with(path, ".gif")) {
 		return Format::Gif;
 	}

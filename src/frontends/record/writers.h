@@ -17,7 +17,7 @@ enum class Format { Gif, Apng, Y4m };
 
 // By the file name's extension, any case: .gif, .apng or .png (an animated PNG: viewers that
 // know no animation show its first frame), .y4m; y4m too for a name of no such extension that
-// leads to a pipe, a FIFO or a device, such as /dev/stdout.
+// leads to a pipe, a FIFO or a device, such as /dev/stdout, and for "-", standard output.
 std::optional<Format> format_of(std::string_view path);
 
 // What an encoder needs to know of the clip before its first picture.

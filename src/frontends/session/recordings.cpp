@@ -6,6 +6,7 @@
 #include <chrono>
 #include <utility>
 
+#include "frontends/outputs/file_output.h"
 #include "frontends/text/escaped.h"
 #include "frontends/text/seconds.h"
 
@@ -92,6 +93,10 @@ void Recordings::start()
 	const FreshNames names = [path = given_.path, folder = folder_](int n) -> std::string {
 		if (n > LastNumber) {
 			return {};
+		}
+		// After a recording into standard output, the key's go to files of their own.
+		if (path == StandardOutputName) {
+			return folder + "/palette-show-" + four_digits(n) + ".y4m";
 		}
 		return path.empty() ? folder + "/palette-show-" + four_digits(n) + ".gif" : numbered(path, n);
 	};
