@@ -255,6 +255,30 @@ TEST(Palettogram, MarksStayOutsideTheRegisters)
 	}
 }
 
+// The key that ends a run comes after its last frame: it is marked at the last column. A
+// time after the frame that would have come next has no column.
+TEST(Palettogram, TheLastKeyIsMarkedAtTheLastColumn)
+{
+	Palettogram p;
+	for (std::uint64_t n = 0; n < 100; ++n) {
+		p.frame(numbered_frame(n));
+	}
+	const auto marked_at = [&](machine::Ticks t) {
+		const Palettogram::Picture picture = p.draw(std::vector<machine::Ticks>{t});
+		std::vector<int> columns;
+		for (int x = 0; x < picture.width; ++x) {
+			if (picture.pixels[static_cast<std::size_t>((Palettogram::GridTop - 2) * picture.width + x)] == 0xFFFFFF00u) {
+				columns.push_back(x - Palettogram::GridLeft);
+			}
+		}
+		return columns;
+	};
+	EXPECT_EQ(marked_at(machine::frame_start(99) + 1), std::vector<int>{99});
+	EXPECT_EQ(marked_at(machine::frame_start(100)), std::vector<int>{99});
+	EXPECT_EQ(marked_at(machine::frame_start(100) + 1), std::vector<int>{});
+	EXPECT_EQ(marked_at(machine::frame_start(98) + 1), std::vector<int>{99});
+}
+
 // A run that ends before its first frame writes no palettogram and says so; the break's
 // status stands.
 TEST(Palettogram, NoFrameNoPicture)

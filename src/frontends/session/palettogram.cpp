@@ -157,7 +157,13 @@ int Palettogram::column_of_frame(std::uint64_t number) const
 
 int Palettogram::column_at(machine::Ticks t) const
 {
-	return column_of_frame(std::max(first_frame_at(t), first_frame_));
+	const std::uint64_t frame = std::max(first_frame_at(t), first_frame_);
+	// A key after the last frame taken ended the run before another frame came: it is marked
+	// at the last column, the frame on the screen when it was pressed.
+	if (!columns_.empty() && frame >= next_frame_ && t <= machine::frame_start(next_frame_)) {
+		return static_cast<int>(columns_.size()) - 1;
+	}
+	return column_of_frame(frame);
 }
 
 Palettogram::Picture Palettogram::draw(std::span<const machine::Ticks> keys) const

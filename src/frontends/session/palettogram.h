@@ -65,7 +65,8 @@ private:
 	};
 
 	void halve();
-	// The column of the first frame shown at or after emulated time t; -1 past the end.
+	// The column of the first frame shown at or after emulated time t; the last column for a
+	// time after the last frame but before the next would have come; -1 otherwise.
 	int column_at(machine::Ticks t) const;
 
 	std::vector<Column> columns_;
