@@ -1,7 +1,9 @@
 #pragma once
 // Emulated time. The machine counts ticks of a fifth of a VGA dot; the dot clock runs at
 // 25.1748912 MHz, which makes 800-dot lines of 31.778 us and 449-line frames at exactly
-// 70.086 Hz. Nothing in the machine reads the host's clock.
+// 70.086 Hz: 125,874,456 ticks a second, 4.3 ppm below a fifth of the nominal 25.175 MHz
+// (125,875,000), so that a frame is a whole number of ticks and 70,086 frames last exactly
+// 1,000 s. Nothing in the machine reads the host's clock.
 
 #include <cstdint>
 
@@ -28,8 +30,8 @@ constexpr int VsyncFirstLine = 412;
 constexpr int VsyncLastLine = 413;
 
 // Text mode clocks its 9-dot character cells at 28.322 MHz: 900 dots a line, of which 720
-// are shown. The line lasts the same 31.778 us (the two crystals differ by 0.003%, which is
-// not modelled), so a text dot is 40/9 ticks and text dot d of a line begins at tick
+// are shown. The line lasts the same 31.778 us (the two crystals differ by 0.00044%, which
+// is not modelled), so a text dot is 40/9 ticks and text dot d of a line begins at tick
 // ceil(40 d / 9) of it.
 constexpr int TextVisibleDots = 720;
 constexpr int TextDotsPerLine = 900;
