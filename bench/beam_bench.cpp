@@ -13,7 +13,10 @@
 //                        begun at line 100: whole pixels, 320 x 400
 //   ... split pixels     the same upload begun one dot later: every write lands between the
 //                        two dots of a pixel, 640 x 400
-// and the port writes of one upload through the machine in both timings.
+//   beam, stores         every one of the 64,000 bytes stored anew while the beam is at line
+//                        200 (as when a picture is drawn under the beam), 320 x 400
+// and the port writes of one upload, and 64,000 stores to video memory, through the machine
+// in both timings.
 // After Google Benchmark's table comes one of ratios over the whole frame's time.
 
 #include <benchmark/benchmark.h>
@@ -27,6 +30,8 @@
 #include "machine/machine.h"
 #include "machine/vga/frame.h"
 #include "machine/vga/journal.h"
+#include "machine/vga/video_journal.h"
+#include "platform/pc.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -91,6 +96,29 @@ void draw_frames(benchmark::State& state, bool beam, int writes, Ticks begin)
 	}
 }
 
+// Every byte of the picture stored with a new index while the beam draws line 200.
+void BM_BeamStores(benchmark::State& state)
+{
+	Vga vga;
+	draw(vga);
+	DacJournal journal;
+	VideoJournal video;
+	video.before_change(vga, 0);
+	for (std::uint16_t i = 0; i < 64000; ++i) {
+		video.graphics_stored(200 * TicksPerLine, i, static_cast<std::uint8_t>(vga.graphics()[i] + 1));
+	}
+	std::vector<std::uint32_t> out(640 * 400);
+	for (auto _ : state) {
+		const Frame frame = compose_frame(vga, journal, video, 1, 0);
+		const PictureSize size = exact_size(frame);
+		render_picture(frame, size.width, size.height, out.data());
+		state.counters["pixels"] = size.width * size.height;
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+}
+BENCHMARK(BM_BeamStores)->Unit(benchmark::kMicrosecond);
+
 void BM_WholeFrame(benchmark::State& state)
 {
 	draw_frames(state, false, 0, 0);
@@ -133,6 +161,38 @@ void port_writes(benchmark::State& state, DacTiming timing)
 	running = nullptr;
 }
 
+// 64,000 stores to video memory through the machine, as a program makes them.
+void stores(benchmark::State& state, DacTiming timing)
+{
+	Machine machine(Config{DefaultIoTicks, timing});
+	std::uint8_t value = 0;
+	machine.run([&] {
+		pc::bios_video(0x0013);
+		pc::VideoByte* const video = pc::video_memory();
+		for (auto _ : state) {
+			++value;
+			for (int i = 0; i < 64000; ++i) {
+				video[i] = value;
+			}
+			// A port access between passes: the stores of one pass land at one tick.
+			pc::port_out(0x3C8, 0);
+		}
+		return 0;
+	});
+}
+
+void BM_StoresFrameTiming(benchmark::State& state)
+{
+	stores(state, DacTiming::Frame);
+}
+BENCHMARK(BM_StoresFrameTiming)->Unit(benchmark::kMicrosecond);
+
+void BM_StoresBeamTiming(benchmark::State& state)
+{
+	stores(state, DacTiming::Beam);
+}
+BENCHMARK(BM_StoresBeamTiming)->Unit(benchmark::kMicrosecond);
+
 void BM_UploadFrameTiming(benchmark::State& state)
 {
 	port_writes(state, DacTiming::Frame);
@@ -156,7 +216,9 @@ int main(int argc, char** argv)
 	reporter.ratio("beam, no writes / whole frame", "BM_BeamNoWrites", "BM_WholeFrame");
 	reporter.ratio("beam, 1,024 writes / whole frame", "BM_Beam1024Writes", "BM_WholeFrame");
 	reporter.ratio("beam, 1,024 writes, split pixels / whole", "BM_Beam1024WritesSplitPixels", "BM_WholeFrame");
+	reporter.ratio("beam, 64,000 stores / whole frame", "BM_BeamStores", "BM_WholeFrame");
 	reporter.ratio("upload of 1,024 writes, beam / frame timing", "BM_UploadBeamTiming", "BM_UploadFrameTiming");
+	reporter.ratio("64,000 stores, beam / frame timing", "BM_StoresBeamTiming", "BM_StoresFrameTiming");
 	benchmark::Shutdown();
 	return 0;
 }

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	if (which % 3 == 2) {
 		// The circle draws on the display's own memory: 64 KiB, of which the surface is the
 		// first 64,000 bytes; the rest must stay as it was.
-		std::uint8_t* video = pc::video_memory();
+		auto* const video = reinterpret_cast<std::uint8_t*>(pc::video_memory());
 		std::memset(video, background, 65536);
 		draw_circle(x1, y1, x2, colour);
 		for (int i = 0; i < 65536; ++i) {

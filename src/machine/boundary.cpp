@@ -1,6 +1,7 @@
 #include "machine/boundary.h"
 
 #include <cassert>
+#include <cstdint>
 
 #include "machine/machine.h"
 #include "platform/pc.h"
@@ -73,7 +74,17 @@ bool dos_key_waiting()
 
 VideoByte* video_memory()
 {
-	return segment_a000;
+	return reinterpret_cast<VideoByte*>(segment_a000);
+}
+
+void video_store(VideoByte& byte, std::uint8_t value)
+{
+	// A byte elsewhere (a surface of the program's own) is only stored.
+	const auto offset = reinterpret_cast<std::uintptr_t>(&byte) - reinterpret_cast<std::uintptr_t>(segment_a000);
+	if (offset < machine::GraphicsWindowBytes && running != nullptr) {
+		running->video_store(static_cast<std::uint16_t>(offset), value);
+	}
+	byte.value = value;
 }
 
 } // namespace pc

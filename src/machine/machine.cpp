@@ -146,7 +146,7 @@ void Machine::deliver_keys()
 
 void Machine::show_frame()
 {
-	Frame frame = config_.dac_timing == DacTiming::Beam ? compose_frame(vga_, journal_, next_frame_, now_)
+	Frame frame = config_.dac_timing == DacTiming::Beam ? compose_frame(vga_, journal_, video_journal_, next_frame_, now_)
 							: compose_frame(vga_, next_frame_, now_);
 	frame.timing = config_.dac_timing;
 	++next_frame_;
@@ -156,6 +156,7 @@ void Machine::show_frame()
 		front_end_->frame(*this, frame);
 	}
 	journal_.end_frame();
+	video_journal_.end_frame();
 	check_stop();
 }
 
@@ -178,11 +179,25 @@ void Machine::wait_for_key()
 
 void Machine::write_console(std::string_view bytes)
 {
+	// Text the beam may meet in the frame it draws: the cells as they were, to find those that
+	// changed.
+	const bool shows = journalling() && vga_.mode == VideoMode::Text;
+	if (shows) {
+		video_journal_.before_change(vga_, scan_begin());
+		cells_before_ = vga_.text;
+	}
 	for (const char c : bytes) {
 		if (c == '\n') {
 			teletype(vga_, '\r');
 		}
 		teletype(vga_, static_cast<std::uint8_t>(c));
+	}
+	if (shows) {
+		for (std::size_t cell = 0; cell < vga_.text.size(); ++cell) {
+			if (vga_.text[cell] != cells_before_[cell]) {
+				video_journal_.cell_stored(now_, static_cast<std::uint16_t>(cell), vga_.text[cell]);
+			}
+		}
 	}
 	notify([&](Observer& o) { o.console(now_, bytes); });
 	if (front_end_ != nullptr) {
@@ -244,9 +259,14 @@ std::uint8_t Machine::port_in_other(std::uint16_t port)
 void Machine::bios_video(std::uint16_t ax)
 {
 	notify([&](Observer& o) { o.mode_set(*this, ax, mode_supported(ax)); });
-	if (set_mode(vga_, ax)) {
-		journal_.restart();
+	if (mode_supported(ax) && journalling()) {
+		// The screen goes blank for the rest of the frame the beam is drawing: the registers
+		// and memory it showed until now are kept.
+		journal_.before_write(vga_.dac, scan_begin());
+		video_journal_.before_change(vga_, scan_begin());
+		video_journal_.mode_set(now_, vga_.cursor);
 	}
+	set_mode(vga_, ax);
 	advance(config_.io_ticks);
 }
 

@@ -20,6 +20,7 @@
 #include "machine/run_result.h"
 #include "machine/vga/status.h"
 #include "machine/vga/vga.h"
+#include "machine/vga/video_journal.h"
 
 namespace machine {
 
@@ -101,6 +102,16 @@ public:
 		return value;
 	}
 	void bios_video(std::uint16_t ax);
+	// Before the program stores value at offset of graphics memory (A000h:offset): a store the
+	// beam may meet in the frame it draws. Takes no time, as a store to memory takes none here.
+	void video_store(std::uint16_t offset, std::uint8_t value)
+	{
+		if (journalling() && vga_.mode == VideoMode::Graphics && offset < GraphicsWidth * GraphicsHeight
+			&& vga_.graphics()[offset] != value) {
+			video_journal_.before_change(vga_, scan_begin());
+			video_journal_.graphics_stored(now_, offset, value);
+		}
+	}
 	void dos_write(const char* text, std::size_t length);
 	std::uint8_t dos_read_key();
 	bool dos_key_waiting();
@@ -157,6 +168,8 @@ private:
 	Ticks next_event_at_ = frame_start(0);
 	Vga vga_;
 	DacJournal journal_;
+	VideoJournal video_journal_;
+	TextCells cells_before_{};
 	KeyboardBuffer keyboard_;
 	Dos dos_;
 	std::deque<QueuedKey> queued_;

@@ -15,7 +15,27 @@ namespace pc {
 // access to a byte of this type goes through FS, whatever the data segment.
 using VideoByte = __attribute__((address_space(257))) std::uint8_t;
 #else
-using VideoByte = std::uint8_t;
+// In the native build every store to video memory reaches the emulated VGA, as the store's
+// bus cycle reaches a real one: the VGA shows each dot of a frame as memory stood when the
+// beam read it. Loads read the byte as stored.
+struct VideoByte;
+void video_store(VideoByte& byte, std::uint8_t value);
+
+struct VideoByte {
+	std::uint8_t value;
+
+	VideoByte() = default;
+	VideoByte(const VideoByte&) = default;
+
+	VideoByte& operator=(std::uint8_t v)
+	{
+		video_store(*this, v);
+		return *this;
+	}
+	VideoByte& operator=(const VideoByte& other) { return *this = other.value; }
+	operator std::uint8_t() const { return value; }
+};
+static_assert(sizeof(VideoByte) == 1);
 #endif
 
 // OUT dx, al.

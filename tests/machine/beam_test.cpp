@@ -32,6 +32,15 @@ void wait_until(Ticks t)
 	running->advance(t - running->now());
 }
 
+// Stores value in count bytes of video memory from offset, as the program does.
+void fill_video(int offset, int count, std::uint8_t value)
+{
+	pc::VideoByte* const video = pc::video_memory();
+	for (int i = offset; i < offset + count; ++i) {
+		video[i] = value;
+	}
+}
+
 void write_colour(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
 	pc::port_out(0x3C8, index);
@@ -50,7 +59,7 @@ int one_write()
 	if (text) {
 		running->vga().text.fill(0x1120);
 	} else {
-		std::memset(pc::video_memory(), 0x21, 64000);
+		fill_video(0, 64000, 0x21);
 	}
 	const std::uint8_t shown = text ? 0x01 : 0x21;
 	write_colour(shown, 63, 0, 0);
@@ -208,20 +217,21 @@ TEST(Beam, AWriteInVerticalBlankingChangesTheWholeNextFrame)
 	}
 }
 
-// A write early in frame 1, then a mode set halfway down: the new mode's registers stand from
-// the top of the frame, as the monitor shows a mode set's frame from its new start.
+// A write early in frame 1, then a mode set halfway down: the lines above the mode set show
+// the old registers and the write, and the screen is black from the mode set's dot on; the
+// next frame shows the new mode's registers throughout.
 int write_then_mode_set()
 {
 	pc::bios_video(0x0013);
 	wait_until(TicksPerFrame + at(50, 0));
 	write_colour(0, 63, 0, 0);
-	wait_until(TicksPerFrame + at(200, 0));
+	wait_until(TicksPerFrame + at(200, 300));
 	pc::bios_video(0x0013);
 	wait_until(frame_start(2) + 1);
 	return 0;
 }
 
-TEST(Beam, AModeSetStartsTheFrameAfreshWithItsRegisters)
+TEST(Beam, AModeSetBlanksTheRestOfItsFrame)
 {
 	Machine machine;
 	running = &machine;
@@ -230,8 +240,23 @@ TEST(Beam, AModeSetStartsTheFrameAfreshWithItsRegisters)
 	machine.run(write_then_mode_set);
 	running = nullptr;
 	ASSERT_EQ(keep.shots.size(), 2u);
-	EXPECT_TRUE(keep.shots[0].one_palette);
-	for (const std::uint32_t colour : keep.shots[0].dots) {
+	const Shot& set = keep.shots[0];
+	EXPECT_FALSE(set.one_palette);
+	EXPECT_EQ(set.exact, (PictureSize{320, 400}));
+	// The colour register's write reaches its dot after the write index and two levels.
+	const BeamPosition red = first_shown(at(50, 0) + 3 * DefaultIoTicks, VideoMode::Graphics);
+	int wrong = 0;
+	for (int s = 0; s < 400; ++s) {
+		for (int d = 0; d < 640; ++d) {
+			const bool after_red = s > red.line || (s == red.line && d >= red.dot);
+			const bool blank = s > 200 || (s == 200 && d >= 300);
+			const std::uint32_t want = !blank && after_red ? Red : 0xFF000000u;
+			wrong += set.dots[static_cast<std::size_t>(s * 640 + d)] != want;
+		}
+	}
+	EXPECT_EQ(wrong, 0);
+	EXPECT_TRUE(keep.shots[1].one_palette);
+	for (const std::uint32_t colour : keep.shots[1].dots) {
 		ASSERT_EQ(colour, 0xFF000000u) << "entry 0 of the BIOS colours, black, everywhere";
 	}
 }
@@ -242,7 +267,7 @@ int straddling_upload()
 {
 	pc::bios_video(0x0013);
 	for (int y = 0; y < 200; ++y) {
-		std::memset(pc::video_memory() + y * 320, y, 320);
+		fill_video(y * 320, 320, static_cast<std::uint8_t>(y));
 	}
 	for (int e = 0; e < 256; ++e) {
 		write_colour(static_cast<std::uint8_t>(e), 63, 0, 0);

@@ -176,8 +176,10 @@ TEST(TimeControls, SteppingThroughTheShowAndGoingOnFromAPastFrame)
 	});
 	person.at(301, 1, [&](machine::Machine& m, const machine::Frame&) { person.step(m, 301, HostCommand::PhaseStart); });
 	person.at(70, 1, [&](machine::Machine& m, const machine::Frame& f) {
-		// The fade-in began with the Enter at 1 s.
-		EXPECT_EQ(f.mode, machine::VideoMode::Graphics);
+		// The fade-in began with the Enter at 1 s, while the beam drew line 38 of frame 70:
+		// the frame shows the opening screen above it and black from there.
+		EXPECT_EQ(f.mode, machine::VideoMode::Text);
+		EXPECT_EQ(f.blank_from / machine::TicksPerLine, 38u);
 		person.step(m, 70, HostCommand::FrameForward);
 	});
 	person.at(71, 1, [&](machine::Machine& m, const machine::Frame&) {

@@ -23,11 +23,17 @@ using PointSet = std::set<Point>;
 struct GuardedScreen : system_test::Guarded<FrameBuffer, 1024, 0x77> {
 	FrameBuffer& fb = body;
 
-	explicit GuardedScreen(std::uint8_t background = 0) { std::memset(fb, background, sizeof fb); }
+	explicit GuardedScreen(std::uint8_t background = 0)
+	{
+		for (auto& pixel : fb) {
+			pixel = background;
+		}
+	}
 };
 
 // The pixels of a surface that differ from the background.
-PointSet lit(const std::uint8_t* pixels, std::uint8_t background = 0)
+template <typename Pixels>
+PointSet lit(const Pixels& pixels, std::uint8_t background = 0)
 {
 	PointSet points;
 	for (int i = 0; i < ScreenBytes; ++i) {
@@ -245,7 +251,7 @@ TEST(Clear, FillsAll64000BytesWithTheLowByte)
 		GuardedScreen s(0x3C);
 		clear_screen(s.fb, c[0]);
 		int wrong = 0;
-		for (const auto pixel : s.fb) {
+		for (const std::uint8_t pixel : s.fb) {
 			wrong += pixel != c[1];
 		}
 		EXPECT_EQ(wrong, 0);

@@ -269,7 +269,9 @@ TEST(WebFrontEnd, TheTextScreenIsDrawnAgainOnlyWhenTheCursorBlinks)
 		SCOPED_TRACE(s.number);
 		EXPECT_FALSE(s.graphics);
 		EXPECT_EQ(s.width, 720);
-		EXPECT_EQ(s.changed, s.number % 16 == 0);
+		// "Hi" was written as the beam drew the first scanline: frame 0 shows it from there,
+		// frame 1 whole.
+		EXPECT_EQ(s.changed, s.number % 16 == 0 || s.number == 1);
 		if (s.changed) {
 			EXPECT_EQ(cursor_pixel(s), (s.number / 16) % 2 == 0 ? grey : black);
 		}
@@ -291,20 +293,26 @@ TEST(WebFrontEnd, GraphicsPicturesCarryTheDacsColours)
 		}
 		return read_until_x();
 	});
-	// All of it happened while the beam drew the first scanline of the first frame: the
-	// frame comes at 320 x 400, and from the third scanline on shows it: red, green, blue,
-	// opaque.
+	// All of it happened while the beam drew the first scanline of the first frame: the mode
+	// set blanked that frame, still of the text mode, from its first dot; the next shows the
+	// pixel, red, green, blue, opaque, in one set of colours.
 	const Shown& first = page.shown[0];
-	ASSERT_TRUE(first.graphics);
-	ASSERT_EQ(first.width, 320);
-	ASSERT_EQ(first.rgba.size(), 320u * 400 * 4);
-	const std::uint8_t* pixel = first.rgba.data() + (2 * 320 + 1) * 4;
-	EXPECT_EQ((std::vector<std::uint8_t>(pixel, pixel + 4)), (std::vector<std::uint8_t>{255, 0, 130, 255}));
-	EXPECT_EQ((std::vector<std::uint8_t>(first.rgba.begin(), first.rgba.begin() + 4)),
-		(std::vector<std::uint8_t>{0, 0, 0, 255}));
+	ASSERT_FALSE(first.graphics);
+	ASSERT_EQ(first.width, 720);
+	for (std::size_t i = 0; i < first.rgba.size(); i += 4) {
+		ASSERT_EQ((std::vector<std::uint8_t>(first.rgba.begin() + static_cast<std::ptrdiff_t>(i),
+					  first.rgba.begin() + static_cast<std::ptrdiff_t>(i + 4))),
+			(std::vector<std::uint8_t>{0, 0, 0, 255}));
+	}
 	ASSERT_GT(page.shown.size(), 2u);
-	EXPECT_EQ(page.shown[1].width, 320);
-	EXPECT_EQ(page.shown[1].rgba.size(), 320u * 200 * 4) << "one set of colours again";
+	const Shown& second = page.shown[1];
+	ASSERT_TRUE(second.graphics);
+	EXPECT_EQ(second.width, 320);
+	ASSERT_EQ(second.rgba.size(), 320u * 200 * 4) << "one set of colours";
+	const std::uint8_t* pixel = second.rgba.data() + (320 + 1) * 4;
+	EXPECT_EQ((std::vector<std::uint8_t>(pixel, pixel + 4)), (std::vector<std::uint8_t>{255, 0, 130, 255}));
+	EXPECT_EQ((std::vector<std::uint8_t>(second.rgba.begin(), second.rgba.begin() + 4)),
+		(std::vector<std::uint8_t>{0, 0, 0, 255}));
 	for (std::size_t i = 2; i < page.shown.size(); ++i) {
 		EXPECT_FALSE(page.shown[i].changed) << "frame " << i << " shows the same picture";
 	}

@@ -18,6 +18,12 @@ void FrameCopy::assign(const machine::Frame& frame)
 	} else {
 		pixels_.clear();
 	}
+	if (frame.scanlines != nullptr) {
+		const int across = frame.mode == machine::VideoMode::Text ? machine::TextVisibleDots : machine::GraphicsWidth;
+		scanlines_.assign(frame.scanlines, frame.scanlines + across * machine::VisibleLines);
+	} else {
+		scanlines_.clear();
+	}
 	if (frame.cells != nullptr) {
 		cells_ = *frame.cells;
 	}
@@ -25,7 +31,8 @@ void FrameCopy::assign(const machine::Frame& frame)
 }
 
 FrameCopy::FrameCopy(const FrameCopy& other)
-	: frame_(other.frame_), pixels_(other.pixels_), cells_(other.cells_), changes_(other.changes_)
+	: frame_(other.frame_), pixels_(other.pixels_), scanlines_(other.scanlines_), cells_(other.cells_),
+	  changes_(other.changes_)
 {
 	point();
 }
@@ -35,6 +42,7 @@ FrameCopy& FrameCopy::operator=(const FrameCopy& other)
 	if (this != &other) {
 		frame_ = other.frame_;
 		pixels_ = other.pixels_;
+		scanlines_ = other.scanlines_;
 		cells_ = other.cells_;
 		changes_ = other.changes_;
 		point();
@@ -46,6 +54,7 @@ void FrameCopy::point()
 {
 	const bool had_cells = frame_.cells != nullptr;
 	frame_.pixels = pixels_.empty() ? nullptr : pixels_.data();
+	frame_.scanlines = scanlines_.empty() ? nullptr : scanlines_.data();
 	frame_.cells = had_cells ? &cells_ : nullptr;
 	frame_.changes = changes_;
 }
@@ -56,6 +65,7 @@ bool operator==(const FrameCopy& a, const FrameCopy& b)
 	const machine::Frame& y = b.frame_;
 	return x.number == y.number && x.time == y.time && x.mode == y.mode && x.colours == y.colours
 		&& x.pixel_mask == y.pixel_mask && a.changes_ == b.changes_ && a.pixels_ == b.pixels_
+		&& a.scanlines_ == b.scanlines_ && x.blank_from == y.blank_from
 		&& (x.cells != nullptr) == (y.cells != nullptr) && (x.cells == nullptr || a.cells_ == b.cells_)
 		&& x.cursor == y.cursor && x.cursor_shown == y.cursor_shown && x.blink_shown == y.blink_shown;
 }

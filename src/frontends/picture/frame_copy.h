@@ -1,6 +1,6 @@
 #pragma once
 // A frame kept beyond its callback: the frame's own fields and copies of what it points at
-// (the frame buffer or the text cells, and the writes the beam met), so that it can be shown,
+// (the frame buffer or the text cells, the scanlines the beam read, and the writes it met), so that it can be shown,
 // inspected or compared later. A copy made of the frame shown live and one made of the same
 // frame reached again by a re-run compare equal when they are the same frame byte for byte.
 
@@ -30,6 +30,7 @@ private:
 
 	machine::Frame frame_;
 	std::vector<std::uint8_t> pixels_;
+	std::vector<std::uint8_t> scanlines_;
 	machine::TextCells cells_{};
 	std::vector<machine::DacChange> changes_;
 };

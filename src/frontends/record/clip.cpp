@@ -66,7 +66,7 @@ bool Clip::same_text(const machine::Frame& frame) const
 		&& frame.cursor.column == last_cursor_.column && frame.cursor.first_line == last_cursor_.first_line
 		&& frame.cursor.last_line == last_cursor_.last_line && frame.cursor_shown == last_cursor_shown_
 		&& frame.blink_shown == last_blink_shown_ && frame.pixel_mask == last_mask_
-		&& frame.colours == current_.colours && frame.one_palette() && current_.beam_changes.empty();
+		&& frame.colours == current_.colours && frame.one_palette() && !current_.beam;
 }
 
 void Clip::add(const machine::Frame& frame)
@@ -99,13 +99,15 @@ void Clip::add_picture(const machine::Frame& frame)
 		last_mask_ = frame.pixel_mask;
 	}
 	const int width = frame.width();
-	const int height = frame.height();
+	// A frame whose memory changed under the beam keeps the indices of every scanline.
+	const int height = frame.scanlines != nullptr ? machine::VisibleLines : frame.height();
 	const auto count = static_cast<std::size_t>(width * height);
-	const std::uint8_t* indices = frame.pixels;
+	const std::uint8_t* indices = frame.scanlines != nullptr ? frame.scanlines : frame.pixels;
 	// A frame whose colours changed under the beam keeps its indices before the pixel mask,
 	// which the beam met as it changed.
 	const bool beam = !frame.one_palette();
-	if (frame.mode != machine::VideoMode::Graphics || (frame.pixel_mask != 0xFF && !beam)) {
+	if (frame.scanlines == nullptr
+		&& (frame.mode != machine::VideoMode::Graphics || (frame.pixel_mask != 0xFF && !beam))) {
 		machine::Frame unmasked = frame;
 		if (beam) {
 			unmasked.pixel_mask = 0xFF;
@@ -128,7 +130,7 @@ void Clip::add_picture(const machine::Frame& frame)
 		bounds = changed_bounds(last_.data(), indices, width, height);
 		// The same indices, colours and writes: the same picture.
 		if (bounds.w == 0 && current_.colours == frame.colours && current_.pixel_mask == frame.pixel_mask
-			&& std::equal(current_.beam_changes.begin(), current_.beam_changes.end(), frame.changes.begin(),
+			&& current_.beam == beam && current_.blank_from == frame.blank_from && std::equal(current_.beam_changes.begin(), current_.beam_changes.end(), frame.changes.begin(),
 				frame.changes.end())) {
 			++current_.frames;
 			return;
@@ -145,6 +147,8 @@ void Clip::add_picture(const machine::Frame& frame)
 	current_.mode = frame.mode;
 	current_.pixel_mask = frame.pixel_mask;
 	current_.beam_changes.assign(frame.changes.begin(), frame.changes.end());
+	current_.beam = beam;
+	current_.blank_from = frame.blank_from;
 	current_.timing = frame.timing;
 	current_.frames = 1;
 	current_.x = bounds.x;
@@ -263,7 +267,9 @@ void Playback::show_beam(const StoredPicture& stored, Picture& picture)
 	// Each output pixel the colour of the dot under its centre, as the beam drew it.
 	const auto count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
 	drawn_.resize(count);
-	const machine::Scan scan{stored.mode, source_.data(), &stored.colours, stored.pixel_mask, stored.beam_changes};
+	machine::Scan scan{stored.mode, source_.data(), &stored.colours, stored.pixel_mask, stored.beam_changes};
+	scan.per_scanline = stored.mode == machine::VideoMode::Graphics && stored.height == machine::VisibleLines;
+	scan.blank_from = stored.blank_from;
 	machine::render_scan(scan, width_, height_, drawn_.data());
 	picture.same_indices = false;
 	drawn_indices_.resize(count);
@@ -296,7 +302,7 @@ void Playback::show(const StoredPicture& stored, Picture& picture)
 	picture.colours = stored.colours.data();
 	picture.pixels = nullptr;
 	picture.frames = stored.frames;
-	if (!stored.beam_changes.empty()) {
+	if (stored.beam) {
 		show_beam(stored, picture);
 		// The picture after it has indices of its own again.
 		after_beam_ = true;

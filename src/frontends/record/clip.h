@@ -40,6 +40,11 @@ struct StoredPicture {
 	machine::VideoMode mode = machine::VideoMode::Graphics;
 	std::uint8_t pixel_mask = 0xFF;
 	std::vector<machine::DacChange> beam_changes;
+	// Drawn as the beam drew it (writes, memory changed under the beam, or blanking): its
+	// indices are then one row a scanline (320 x 400 in mode 13h), and the frame is black
+	// from blank_from on.
+	bool beam = false;
+	machine::Ticks blank_from = machine::NeverBlank;
 	// How the machine timed the DAC: in beam timing a recording at the VGA's own size holds
 	// every dot.
 	machine::DacTiming timing = machine::DacTiming::Frame;

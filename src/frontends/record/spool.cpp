@@ -26,6 +26,8 @@ struct Head {
 	std::uint8_t mode;
 	std::uint8_t pixel_mask;
 	std::uint8_t timing;
+	std::uint8_t beam;
+	machine::Ticks blank_from;
 };
 static_assert(std::is_trivially_copyable_v<machine::DacChange>);
 
@@ -80,7 +82,8 @@ void PictureSpool::append(const StoredPicture& picture)
 	}
 	const Head head{picture.width, picture.height, picture.frames, picture.x, picture.y, picture.w, picture.h,
 		static_cast<std::uint32_t>(picture.beam_changes.size()), static_cast<std::uint8_t>(picture.mode),
-		picture.pixel_mask, static_cast<std::uint8_t>(picture.timing)};
+		picture.pixel_mask, static_cast<std::uint8_t>(picture.timing), static_cast<std::uint8_t>(picture.beam),
+		picture.blank_from};
 	const std::size_t change_bytes = picture.beam_changes.size() * sizeof(machine::DacChange);
 	if (std::fwrite(&head, sizeof head, 1, file_) != 1
 		|| std::fwrite(picture.colours.data(), sizeof picture.colours, 1, file_) != 1
@@ -123,6 +126,8 @@ bool PictureSpool::read(StoredPicture& picture)
 	picture.mode = static_cast<machine::VideoMode>(head.mode);
 	picture.pixel_mask = head.pixel_mask;
 	picture.timing = static_cast<machine::DacTiming>(head.timing);
+	picture.beam = head.beam != 0;
+	picture.blank_from = head.blank_from;
 	picture.beam_changes.resize(head.beam_changes);
 	const std::size_t change_bytes = picture.beam_changes.size() * sizeof(machine::DacChange);
 	if (std::fread(picture.colours.data(), sizeof picture.colours, 1, file_) != 1

@@ -48,6 +48,54 @@ Frame compose_frame(const Vga& vga, const DacJournal& journal, std::uint64_t num
 	return frame;
 }
 
+Frame compose_frame(const Vga& vga, const DacJournal& journal, VideoJournal& video, std::uint64_t number, Ticks time)
+{
+	Frame frame = compose_frame(vga, journal, number, time);
+	if (!video.started()) {
+		return frame;
+	}
+	frame.mode = video.mode();
+	frame.blank_from = video.blank_from();
+	if (frame.blank_from != NeverBlank) {
+		// The DAC's writes after the screen went blank do not show.
+		const auto shown = std::partition_point(frame.changes.begin(), frame.changes.end(),
+			[&](const DacChange& change) { return change.at < frame.blank_from; });
+		frame.changes = frame.changes.first(static_cast<std::size_t>(shown - frame.changes.begin()));
+	}
+	if (frame.mode == VideoMode::Text) {
+		if (frame.blank_from != NeverBlank) {
+			frame.cursor = video.cursor_at_blank();
+		}
+		frame.cursor_shown = (number / 16) % 2 == 0;
+		frame.blink_shown = (number / 32) % 2 == 0;
+	}
+	const VideoJournal::Scanned scanned = video.scan(frame.cursor, frame.cursor_shown, frame.blink_shown);
+	frame.pixels = scanned.pixels;
+	frame.cells = scanned.cells;
+	frame.scanlines = scanned.scanlines;
+	return frame;
+}
+
+void render_cell_line(std::uint16_t word, int row, int column, int y, const Cursor& cursor, bool cursor_shown,
+	bool blink_shown, std::uint8_t mask, std::uint8_t* out)
+{
+	const auto character = static_cast<std::uint8_t>(word & 0xFF);
+	const auto attribute = static_cast<std::uint8_t>(word >> 8);
+	const auto foreground = static_cast<std::uint8_t>(TextAttributePalette[attribute & 0x0F] & mask);
+	const auto background = static_cast<std::uint8_t>(TextAttributePalette[(attribute >> 4) & 0x07] & mask);
+	const bool hidden = (attribute & 0x80) != 0 && !blink_shown;
+	const bool line_graphic = character >= 0xC0 && character <= 0xDF;
+	const bool cursor_line = cursor_shown && row == cursor.row && column == cursor.column && y >= cursor.first_line
+		&& y <= cursor.last_line;
+	const std::uint8_t bits = hidden ? 0 : vga_font_8x16[character][y];
+	for (int x = 0; x < 8; ++x) {
+		const bool on = cursor_line || ((bits >> (7 - x)) & 1) != 0;
+		out[x] = on ? foreground : background;
+	}
+	const bool ninth = cursor_line || (line_graphic && (bits & 1) != 0);
+	out[8] = ninth ? foreground : background;
+}
+
 namespace {
 
 void render_text(const Frame& frame, std::uint8_t* out)
@@ -56,27 +104,9 @@ void render_text(const Frame& frame, std::uint8_t* out)
 	for (int row = 0; row < TextRows; ++row) {
 		for (int column = 0; column < TextColumns; ++column) {
 			const std::uint16_t cell = (*frame.cells)[static_cast<std::size_t>(row * TextColumns + column)];
-			const auto character = static_cast<std::uint8_t>(cell & 0xFF);
-			const auto attribute = static_cast<std::uint8_t>(cell >> 8);
-			const auto foreground = static_cast<std::uint8_t>(
-				TextAttributePalette[attribute & 0x0F] & frame.pixel_mask);
-			const auto background = static_cast<std::uint8_t>(
-				TextAttributePalette[(attribute >> 4) & 0x07] & frame.pixel_mask);
-			const bool hidden = (attribute & 0x80) != 0 && !frame.blink_shown;
-			const bool line_graphic = character >= 0xC0 && character <= 0xDF;
-			const bool cursor_here = frame.cursor_shown && row == frame.cursor.row
-				&& column == frame.cursor.column;
 			for (int y = 0; y < CellHeight; ++y) {
-				const std::uint8_t bits = hidden ? 0 : vga_font_8x16[character][y];
-				const bool cursor_line = cursor_here && y >= frame.cursor.first_line
-					&& y <= frame.cursor.last_line;
-				std::uint8_t* pixel = out + (row * CellHeight + y) * width + column * CellWidth;
-				for (int x = 0; x < 8; ++x) {
-					const bool on = cursor_line || ((bits >> (7 - x)) & 1) != 0;
-					pixel[x] = on ? foreground : background;
-				}
-				const bool ninth = cursor_line || (line_graphic && (bits & 1) != 0);
-				pixel[8] = ninth ? foreground : background;
+				render_cell_line(cell, row, column, y, frame.cursor, frame.cursor_shown, frame.blink_shown,
+					frame.pixel_mask, out + (row * CellHeight + y) * width + column * CellWidth);
 			}
 		}
 	}
@@ -105,14 +135,28 @@ PictureSize exact_size(const Frame& frame)
 	if (frame.mode == VideoMode::Text || frame.one_palette()) {
 		return {frame.width(), frame.height()};
 	}
-	bool pairs_differ = false;
-	bool pixels_split = false;
-	for (const DacChange& change : frame.changes) {
-		const BeamPosition at = first_shown(change.at, frame.mode);
-		pixels_split = pixels_split || (at.dot & 1) != 0;
-		pairs_differ = pairs_differ || (at.line & 1) != 0 || at.dot != 0;
+	// Every dot as the beam drew it, then whether the two dots of every pixel and the two
+	// scanlines of every line show the same colours.
+	thread_local std::vector<std::uint32_t> dots;
+	dots.resize(static_cast<std::size_t>(VisibleDots * VisibleLines));
+	render_picture(frame, VisibleDots, VisibleLines, dots.data());
+	bool lines_pair = true;
+	bool dots_pair = true;
+	const auto row = [&](int line) { return dots.data() + static_cast<std::ptrdiff_t>(line) * VisibleDots; };
+	for (int line = 0; line < VisibleLines && (lines_pair || dots_pair); line += 2) {
+		const std::uint32_t* first = row(line);
+		lines_pair = lines_pair && std::memcmp(first, row(line + 1), VisibleDots * sizeof *first) == 0;
+		for (int pass = 0; pass < (lines_pair ? 1 : 2) && dots_pair; ++pass) {
+			const std::uint32_t* dot = row(line + pass);
+			for (int x = 0; x < VisibleDots; x += 2) {
+				if (dot[x] != dot[x + 1]) {
+					dots_pair = false;
+					break;
+				}
+			}
+		}
 	}
-	return {pixels_split ? VisibleDots : GraphicsWidth, pixels_split || pairs_differ ? VisibleLines : GraphicsHeight};
+	return {dots_pair ? GraphicsWidth : VisibleDots, lines_pair ? GraphicsHeight : VisibleLines};
 }
 
 namespace {
@@ -147,6 +191,9 @@ public:
 			}
 		}
 	}
+
+	// The screen is off from here: every index shows black.
+	void blank() { live_.fill(0xFF000000u); }
 
 	const std::uint32_t* table() const { return live_.data(); }
 
@@ -207,6 +254,7 @@ struct BeamColours::State {
 	explicit State(const Frame& frame) : colours(frame.colours, frame.pixel_mask) {}
 	LiveColours colours;
 	std::size_t next = 0;
+	bool blanked = false;
 };
 
 BeamColours::BeamColours(const Frame& frame) : frame_(frame), state_(std::make_unique<State>(frame)) {}
@@ -223,14 +271,25 @@ const std::uint32_t* BeamColours::at(int line, int dot)
 		}
 		state_->colours.apply(changes[state_->next++]);
 	}
+	if (!state_->blanked && state_->next == changes.size() && frame_.blank_from != NeverBlank) {
+		const BeamPosition blank = first_shown(frame_.blank_from, frame_.mode);
+		if (blank.line < line || (blank.line == line && blank.dot <= dot)) {
+			state_->colours.blank();
+			state_->blanked = true;
+		}
+	}
 	return state_->colours.table();
 }
 
 void render_picture(const Frame& frame, int width, int height, std::uint32_t* out)
 {
 	Scan scan{frame.mode, frame.pixels, &frame.colours, frame.pixel_mask, frame.changes};
+	scan.blank_from = frame.blank_from;
 	thread_local std::vector<std::uint8_t> text_dots;
-	if (frame.mode == VideoMode::Text) {
+	if (frame.scanlines != nullptr) {
+		scan.indices = frame.scanlines;
+		scan.per_scanline = true;
+	} else if (frame.mode == VideoMode::Text) {
 		// The cells' indices before the pixel mask, which is applied as the beam meets it.
 		Frame unmasked = frame;
 		unmasked.pixel_mask = 0xFF;
@@ -245,8 +304,10 @@ void render_scan(const Scan& scan, int width, int height, std::uint32_t* out)
 {
 	const bool text = scan.mode == VideoMode::Text;
 	const int dots = text ? TextVisibleDots : VisibleDots;
-	// The indices the beam reads: mode 13h's pixels are two dots by two scanlines.
+	// The indices the beam reads: mode 13h's pixels are two dots by two scanlines, or two dots
+	// by one with a row for each scanline.
 	const int shift = text ? 0 : 1;
+	const int line_shift = text || scan.per_scanline ? 0 : 1;
 	const int source_width = text ? TextVisibleDots : GraphicsWidth;
 	const std::uint8_t* source = scan.indices;
 
@@ -266,13 +327,23 @@ void render_scan(const Scan& scan, int width, int height, std::uint32_t* out)
 	LiveColours colours(*scan.colours, scan.pixel_mask);
 	const std::span<const DacChange> changes = scan.changes;
 	std::size_t next = 0;
+	// After the writes, the screen going blank (which comes after all of them), if it does.
+	bool blank_pending = scan.blank_from != NeverBlank;
 	// Where the next change first shows, in dots from the top left; past the end for none.
 	const auto next_at = [&]() -> long {
-		if (next == changes.size()) {
+		if (next == changes.size() && !blank_pending) {
 			return static_cast<long>(dots) * (VisibleLines + 1);
 		}
-		const BeamPosition at = first_shown(changes[next].at, scan.mode);
+		const BeamPosition at = first_shown(next == changes.size() ? scan.blank_from : changes[next].at, scan.mode);
 		return static_cast<long>(at.line) * dots + at.dot;
+	};
+	const auto apply_next = [&]() {
+		if (next < changes.size()) {
+			colours.apply(changes[next++]);
+		} else {
+			colours.blank();
+			blank_pending = false;
+		}
 	};
 	long change_at = next_at();
 
@@ -312,12 +383,13 @@ void render_scan(const Scan& scan, int width, int height, std::uint32_t* out)
 		const long line_start = static_cast<long>(line) * dots;
 		bool changed = false;
 		while (change_at <= line_start) {
-			colours.apply(changes[next++]);
+			apply_next();
 			change_at = next_at();
 			changed = true;
 		}
-		const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(line >> shift) * source_width;
-		const bool same_as_last = last_line >= 0 && !changed && !last_split && (line >> shift) == (last_line >> shift)
+		const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(line >> line_shift) * source_width;
+		const bool same_as_last = last_line >= 0 && !changed && !last_split
+			&& (line >> line_shift) == (last_line >> line_shift)
 			&& change_at >= line_start + dots;
 		last_line = line;
 		if (same_as_last) {
@@ -334,7 +406,7 @@ void render_scan(const Scan& scan, int width, int height, std::uint32_t* out)
 			}
 			span(row, row_out, x, until);
 			x = until;
-			colours.apply(changes[next++]);
+			apply_next();
 			change_at = next_at();
 			last_split = true;
 		}

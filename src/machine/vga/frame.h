@@ -1,9 +1,11 @@
 #pragma once
 // One displayed frame, as the VGA sent it to the monitor, handed over at the start of
-// vertical sync: video memory as it stands then, looked up in the DAC as the beam met it.
-// With beam timing a frame carries the registers at its first visible dot and the writes
-// made while it was scanned (a frame with none shows one set of 256 colours); with frame
-// timing the DAC as it stands at the start of vertical sync colours the whole frame.
+// vertical sync. With beam timing a frame shows video memory and the DAC as the beam met
+// them: it carries the registers at its first visible dot and the writes made while it was
+// scanned, and, when video memory changed under the beam, the indices the beam read on every
+// scanline (a frame with neither shows one set of indices in one set of 256 colours); a mode
+// set while it was scanned blanks it from there on. With frame timing video memory and the
+// DAC as they stand at the start of vertical sync show in the whole frame.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "machine/clock.h"
 #include "machine/vga/journal.h"
+#include "machine/vga/video_journal.h"
 #include "machine/vga/vga.h"
 
 namespace machine {
@@ -37,9 +40,17 @@ struct Frame {
 	// changes, and a picture meant to hold every frame exactly holds every dot.
 	DacTiming timing = DacTiming::Frame;
 
-	// Mode 13h: 320 x 200 indices as stored (the mask is not yet applied). Valid only while
-	// the front end handles the frame.
+	// Mode 13h: 320 x 200 indices as stored (the mask is not yet applied); in a frame whose
+	// memory changed under the beam, as the beam read them last. Valid only while the front
+	// end handles the frame.
 	const std::uint8_t* pixels = nullptr;
+	// A frame whose video memory changed under the beam: the indices the beam read, one row
+	// per scanline, before the pixel mask (mode 13h: 320 x 400; text: the 720 x 400 dots). Null
+	// otherwise. Valid only while the front end handles the frame.
+	const std::uint8_t* scanlines = nullptr;
+	// Ticks after the first visible dot from which the frame is black: a mode set was made
+	// while it was drawn. NeverBlank otherwise.
+	Ticks blank_from = NeverBlank;
 
 	// Text mode: the cells, and the cursor where the display shows it.
 	const TextCells* cells = nullptr;
@@ -50,14 +61,17 @@ struct Frame {
 	// The mode's picture: 320 x 200 pixels or 720 x 400 text dots.
 	int width() const { return mode == VideoMode::Text ? TextColumns * CellWidth : GraphicsWidth; }
 	int height() const { return mode == VideoMode::Text ? TextRows * CellHeight : GraphicsHeight; }
-	// One set of 256 colours shows the whole frame: its indices and colours are exact.
-	bool one_palette() const { return changes.empty(); }
+	// One set of indices in one set of 256 colours shows the whole frame: its indices and
+	// colours are exact.
+	bool one_palette() const { return changes.empty() && scanlines == nullptr && blank_from == NeverBlank; }
 };
 
 // The frame of the DAC as it stands now (frame timing, or a frame with no writes).
 Frame compose_frame(const Vga& vga, std::uint64_t number, Ticks time);
 // The frame as the beam showed it: the journal's registers and writes, if it has any.
 Frame compose_frame(const Vga& vga, const DacJournal& journal, std::uint64_t number, Ticks time);
+// The frame as the beam showed it, video memory and mode set included.
+Frame compose_frame(const Vga& vga, const DacJournal& journal, VideoJournal& video, std::uint64_t number, Ticks time);
 
 // The frame as width() x height() DAC indices, pixel mask applied; for the text screen, the
 // 9 x 16 cells drawn with the VGA font (the ninth column repeats the eighth for the line
@@ -65,15 +79,21 @@ Frame compose_frame(const Vga& vga, const DacJournal& journal, std::uint64_t num
 // visible dot.
 void render_indices(const Frame& frame, std::uint8_t* out);
 
+// Scanline y (0-15) of the text cell at row, column holding word: its nine dots as DAC
+// indices, mask applied.
+void render_cell_line(std::uint16_t word, int row, int column, int y, const Cursor& cursor, bool cursor_shown,
+	bool blink_shown, std::uint8_t mask, std::uint8_t* out);
+
 struct PictureSize {
 	int width = 0;
 	int height = 0;
 	friend bool operator==(const PictureSize&, const PictureSize&) = default;
 };
 
-// The smallest picture that shows every dot as the beam drew it: the mode's own size when
-// one set of colours shows the frame; in mode 13h 320 x 400 when the two scanlines of a
-// line differ, and 640 x 400 when a write also lands between the two dots of a pixel.
+// The smallest picture that shows every dot as the beam drew it, decided by the colours
+// the dots show: the mode's own size when one set of colours shows the frame; in mode 13h
+// 400 scanlines when the two scanlines of some line differ, 640 dots across when the two
+// dots of some pixel differ. Text frames are 720 x 400.
 PictureSize exact_size(const Frame& frame);
 
 // The frame as width x height colours, 0xFFRRGGBB: each pixel the colour of the dot under its
@@ -81,15 +101,18 @@ PictureSize exact_size(const Frame& frame);
 // or at any size that holds every dot and scanline, it is exact.
 void render_picture(const Frame& frame, int width, int height, std::uint32_t* out);
 
-// What the beam reads to draw a frame: the indices (mode 13h's 320 x 200 pixels, or text
-// mode's 720 x 400 dots as render_indices draws them with the pixel mask FFh), the registers
-// and pixel mask at the first dot, and the writes it met.
+// What the beam reads to draw a frame: the indices (mode 13h's 320 x 200 pixels, or 320 x
+// 400 with per_scanline, one row for each scanline; text mode's 720 x 400 dots as
+// render_indices draws them with the pixel mask FFh), the registers and pixel mask at the
+// first dot, the writes it met, and where the screen went blank.
 struct Scan {
 	VideoMode mode = VideoMode::Graphics;
 	const std::uint8_t* indices = nullptr;
 	const std::array<Rgb, 256>* colours = nullptr;
 	std::uint8_t pixel_mask = 0xFF;
 	std::span<const DacChange> changes;
+	bool per_scanline = false;
+	Ticks blank_from = NeverBlank;
 };
 
 // As render_picture, from what the beam reads.

@@ -62,9 +62,6 @@ public:
 	void colour_written(Ticks now, const DacTransfer& transfer);
 	void mask_written(Ticks now, std::uint8_t mask);
 
-	// A mode set: the new mode's registers stand from the top of the frame.
-	void restart() { started_ = false; changes_.clear(); }
-
 	// The frame being handed over: its registers at its first visible dot (levels expanded)
 	// and the writes that show in it. Valid until the next call that changes the journal.
 	bool started() const { return started_; }
