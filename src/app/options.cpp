@@ -101,14 +101,17 @@ constexpr SectionNote Notes[] = {
 		"  Right step a frame, Shift+Left and Shift+Right a second, Home goes to the start\n"
 		"  of the phase on screen.\n"},
 	{Window,
-		"  Keys of the window, never passed to the PC: Alt+Enter fullscreen, Print Screen\n"
-		"  screenshot, Shift+Print Screen starts and stops a recording (to --record FILE,\n"
-		"  then numbered names beside it; without it palette-show-NNNN.gif in\n"
-		"  --screenshot-dir), Pause pauses the PC until the next key (as a PC's BIOS does),\n"
-		"  Scroll Lock runs it four times as fast until pressed again, F12 shows and hides\n"
-		"  the inspector; all of them work while paused too. While paused, Left and Right\n"
-		"  step a frame back and forward, Shift+Left and Shift+Right a second, Home goes\n"
-		"  to the start of the phase on screen (none of them reaches the PC).\n"},
+		"  Keys of the window, never passed to the PC: F1 shows and hides these keys over\n"
+		"  the picture, Alt+Enter fullscreen, F4 or Print Screen a screenshot, Shift+F4 or\n"
+		"  Shift+Print Screen starts and stops a recording (to --record FILE, then numbered\n"
+		"  names beside it; without it palette-show-NNNN.gif in --screenshot-dir), F2 or\n"
+		"  Pause pauses the PC until the next key (as a PC's BIOS does), F3 or Scroll Lock\n"
+		"  runs it four times as fast until pressed again, F12 shows and hides the\n"
+		"  inspector; all of them work while paused too, and each says what it did over\n"
+		"  the picture for a few seconds. While paused, Left and Right step a frame back\n"
+		"  and forward, Shift+Left and Shift+Right a second, Home goes to the start of the\n"
+		"  phase on screen (none of them reaches the PC). A key script types F1 to F4 to\n"
+		"  the PC.\n"},
 	{Run,
 		"  In the window and the terminal the keyboard works as well as the script.\n"},
 };
@@ -175,8 +178,9 @@ const Option Table[] = {
 			return std::string();
 		}},
 	{Window, "--scale", "N",
-		"N times the monitor's size (320x240 or 720x540; with\n"
-		"--square-pixels 320x200 or 720x400) instead of fitting the window",
+		"the graphics at N times the monitor's size (320x240, with\n"
+		"--square-pixels 320x200) instead of fitting the window; the\n"
+		"text screen (720x540) at that scale or the largest that fits",
 		ToWindow,
 		[](Options& o, std::string_view v) {
 			const auto scale = digit(v);

@@ -109,18 +109,21 @@ paste -d ' ' "$work/grid" "$work/dac" | awk '
 
 # Pointing at the picture rings the register of the pixel under the mouse, whose colour it
 # has; pointing at that register shows its pixels white and the rest dimmed.
+# The pixel is in the picture's upper half, above the notices the window shows for a few
+# seconds at the picture's bottom.
 pic_y=$(((400 - 200) / 2))
-xdotool mousemove --window "$(window_id)" 100 $((pic_y + 120))
+point_y=$((pic_y + 50))
+xdotool mousemove --window "$(window_id)" 100 "$point_y"
 pointed_ring() { capture && grid_of 320 | awk '$5 == "ffffff"' | grep -q .; }
 wait_for 30 pointed_ring || fail "pointing at the picture rings no register"
 ringed=$(grid_of 320 | awk '$5 == "ffffff" { print $1, $2, $3 }')
 [ "$(echo "$ringed" | wc -l)" = 1 ] || fail "pointing at one pixel rings $(echo "$ringed" | wc -l) registers"
 # The frame's colours may change under the beam: the pixel shows one of the register's two.
-under=$(pixel_at 100 $((pic_y + 120)))
+under=$(pixel_at 100 "$point_y")
 read -r r top bottom <<<"$ringed"
 [ "$top" = "$under" ] || [ "$bottom" = "$under" ] || fail "the ringed register $r is $top (then $bottom), the pixel pointed at $under"
 xdotool mousemove --window "$(window_id)" $((320 + grid_left + (r % 16) * cell + 8)) $((grid_top + (r / 16) * cell + 8))
-marked_white() { capture && [ "$(pixel_at 100 $((pic_y + 120)))" = ffffff ]; }
+marked_white() { capture && [ "$(pixel_at 100 "$point_y")" = ffffff ]; }
 wait_for 30 marked_white || fail "pointing at register $r does not show its pixel white"
 kill -s TERM "$app"
 wait "$app" || true

@@ -156,17 +156,18 @@ app=""
 	>/dev/null 2>&1 || true
 cmp -s "$work/paused/palette-show-0001.png" "$work/paused-headless.png" \
 	|| fail "the paused screenshot at $at s differs from the headless one at that time"
-# --scale never makes a window larger than the desktop: on 1024 x 768, --scale 2 (1440 x
-# 1080 for the text screen) is scale 1, and says so.
-"$exe" --window --scale 2 --keys "Ctrl-C@4" >"$work/stdout" 2>"$work/stderr" &
+# --scale is the graphics picture's, and never makes a window larger than the desktop: on
+# 1024 x 768, --scale 4 (1280 x 960) is scale 3 and says so; the text screen, 2160 x 1620 at
+# that scale, takes the largest that fits, 1 (720 x 540), without a word.
+"$exe" --window --scale 4 --keys "Ctrl-C@4" >"$work/stdout" 2>"$work/stderr" &
 app=$!
 wait_for 60 has_window || fail "no window appeared"
-wait_for 60 width_is 720 || fail "--scale 2 on a 1024 x 768 desktop: the window is $(window_width "$(window_id)") wide, not 720"
+wait_for 60 width_is 720 || fail "--scale 4 on a 1024 x 768 desktop: the text screen's window is $(window_width "$(window_id)") wide, not 720"
 status=0
 wait "$app" || status=$?
 app=""
 [ "$status" = "130" ] || fail "the scaled run gave status $status, not 130"
-grep -q "^palette-show: --scale 2 makes a window of 1440 x 1080, larger than the desktop's 1024 x 768: scale 1$" \
+grep -q "^palette-show: --scale 4 makes a window of 1280 x 960, larger than the desktop's 1024 x 768: scale 3$" \
 	"$work/stderr" || fail "no word of the smaller scale"
 # Fullscreen on a display without a window manager (as this Xvfb is): the window covers the
 # 1024 x 768 screen itself, with the picture laid out for it, and Alt+Enter puts it back as it

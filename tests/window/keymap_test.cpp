@@ -99,5 +99,43 @@ TEST(Keymap, PrintableKeysComeAsTextWithTheirScanCode)
 	EXPECT_EQ(pc_scan_code(SDL_SCANCODE_APPLICATION), 0);
 }
 
+// The window's own keys: the PC's study keys and the function keys a laptop has in their
+// place; with Ctrl or Alt, or Shift on the first three, a function key is the PC's.
+TEST(Keymap, HostKeysAndTheFunctionKeysInTheirPlace)
+{
+	using frontends::HostCommand;
+	struct HostCase {
+		const char* name;
+		SDL_Scancode scancode;
+		std::uint16_t modifiers;
+		std::optional<HostKey> key;
+	};
+	const HostCase cases[] = {
+		{"Pause", SDL_SCANCODE_PAUSE, KMOD_NONE, HostCommand::Pause},
+		{"Ctrl+Pause is the Break", SDL_SCANCODE_PAUSE, KMOD_LCTRL, std::nullopt},
+		{"Scroll Lock", SDL_SCANCODE_SCROLLLOCK, KMOD_NONE, HostCommand::FastForward},
+		{"Print Screen", SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, HostCommand::Screenshot},
+		{"Shift+Print Screen", SDL_SCANCODE_PRINTSCREEN, KMOD_LSHIFT, HostCommand::Record},
+		{"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT, WindowCommand::Fullscreen},
+		{"F1", SDL_SCANCODE_F1, KMOD_NONE, WindowCommand::Help},
+		{"F2", SDL_SCANCODE_F2, KMOD_NONE, HostCommand::Pause},
+		{"F2 with Num Lock on", SDL_SCANCODE_F2, KMOD_NUM, HostCommand::Pause},
+		{"F3", SDL_SCANCODE_F3, KMOD_NONE, HostCommand::FastForward},
+		{"F4", SDL_SCANCODE_F4, KMOD_NONE, HostCommand::Screenshot},
+		{"Shift+F4", SDL_SCANCODE_F4, KMOD_RSHIFT, HostCommand::Record},
+		{"F12", SDL_SCANCODE_F12, KMOD_NONE, HostCommand::Inspect},
+		{"Shift+F1", SDL_SCANCODE_F1, KMOD_LSHIFT, std::nullopt},
+		{"Shift+F2", SDL_SCANCODE_F2, KMOD_LSHIFT, std::nullopt},
+		{"Ctrl+F3", SDL_SCANCODE_F3, KMOD_LCTRL, std::nullopt},
+		{"Alt+F4 is the window manager's", SDL_SCANCODE_F4, KMOD_LALT, std::nullopt},
+		{"F5", SDL_SCANCODE_F5, KMOD_NONE, std::nullopt},
+		{"Enter", SDL_SCANCODE_RETURN, KMOD_NONE, std::nullopt},
+	};
+	for (const HostCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(host_key(c.scancode, c.modifiers), c.key);
+	}
+}
+
 } // namespace
 } // namespace window

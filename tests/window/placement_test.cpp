@@ -51,21 +51,25 @@ TEST(Placement, ScaleIsCutToFitTheDesktop)
 	struct Case {
 		int area_w;
 		int area_h;
+		bool text; // the text screen's 720 x 400, else the graphics' 320 x 200
 		bool square;
 		int scale;
 		int want;
 	};
 	const Case cases[] = {
-		{1920, 1080, false, 2, 2}, // 1440 x 1080
-		{1920, 1050, false, 2, 1}, // a panel takes 30 rows
-		{1024, 768, false, 3, 1},
-		{640, 480, false, 2, 1},   // never below 1
-		{1920, 1050, true, 2, 2},  // square: 1440 x 800
-		{3840, 2160, false, 9, 4}, // 2880 x 2160
+		{1920, 1080, true, false, 2, 2}, // 1440 x 1080
+		{1920, 1050, true, false, 2, 1}, // a panel takes 30 rows
+		{1024, 768, true, false, 3, 1},
+		{640, 480, true, false, 2, 1},   // never below 1
+		{1920, 1050, true, true, 2, 2},  // square: 1440 x 800
+		{3840, 2160, true, false, 9, 4}, // 2880 x 2160
+		{1920, 1050, false, false, 3, 3}, // the graphics at 960 x 720, where the text screen takes 2160 x 1620
+		{1920, 1050, false, false, 5, 4}, // 1280 x 960
+		{1366, 740, false, true, 9, 3},   // square: 960 x 600
 	};
 	for (const Case& c : cases) {
-		EXPECT_EQ(fitting_scale(c.area_w, c.area_h, c.square, c.scale), c.want)
-			<< c.area_w << " x " << c.area_h << ", --scale " << c.scale;
+		EXPECT_EQ(fitting_scale(c.area_w, c.area_h, c.text ? 720 : 320, c.text ? 400 : 200, c.square, c.scale), c.want)
+			<< c.area_w << " x " << c.area_h << (c.text ? " text" : " graphics") << ", --scale " << c.scale;
 	}
 }
 

@@ -80,8 +80,8 @@ std::vector<Pixel> four_by_three(int width, int height, const Pixel* picture)
 
 // The picture takes the first number free when it is written (another program may have taken
 // n since it was chosen); its copy the same number, or none.
-std::string write_pair(
-	const std::string& directory, int n, const std::string& picture, const std::string& copy, machine::Ticks time)
+std::string write_pair(const std::string& directory, int n, const std::string& picture, const std::string& copy,
+	machine::Ticks time, std::string* saved)
 {
 	const std::string at = " at " + format_seconds_exactly(time) + " s";
 	int number = n;
@@ -92,6 +92,9 @@ std::string write_pair(
 		return "no screenshot: " + error;
 	}
 	const std::string base = base_name(directory, number);
+	if (saved != nullptr) {
+		*saved = base + ".png";
+	}
 	error = write_fresh([name = base + "-4x3.png"](int k) { return k == 1 ? name : std::string(); }, 1, copy, number);
 	if (!error.empty()) {
 		return "screenshot " + escaped(base) + ".png" + at + " written, but not its copy: " + error;
@@ -102,7 +105,7 @@ std::string write_pair(
 } // namespace
 
 std::string write_screenshot(const std::string& directory, int width, int height, const std::uint8_t* indices,
-	const machine::Rgb* colours, machine::Ticks time)
+	const machine::Rgb* colours, machine::Ticks time, std::string* saved)
 {
 	const int n = free_number(directory);
 	if (n == 0) {
@@ -110,11 +113,12 @@ std::string write_screenshot(const std::string& directory, int width, int height
 	}
 	const auto copy = four_by_three(width, height, indices);
 	return write_pair(directory, n, encode_screen_png(width, height, indices, colours, time),
-		encode_indexed_png(CopyWidth, CopyHeight, copy.data(), colours), time);
+		encode_indexed_png(CopyWidth, CopyHeight, copy.data(), colours), time, saved);
 }
 
 std::string write_screenshot(
-	const std::string& directory, int width, int height, const std::uint32_t* pixels, machine::Ticks time)
+	const std::string& directory, int width, int height, const std::uint32_t* pixels, machine::Ticks time,
+	std::string* saved)
 {
 	const int n = free_number(directory);
 	if (n == 0) {
@@ -123,17 +127,17 @@ std::string write_screenshot(
 	const auto copy = four_by_three(width, height, pixels);
 	return write_pair(directory, n,
 		encode_picture_png(width, height, pixels, four_by_three(width, height), time),
-		encode_picture_png(CopyWidth, CopyHeight, copy.data()), time);
+		encode_picture_png(CopyWidth, CopyHeight, copy.data()), time, saved);
 }
 
-std::string write_screenshot(const std::string& directory, const machine::Frame& frame)
+std::string write_screenshot(const std::string& directory, const machine::Frame& frame, std::string* saved)
 {
 	const FramePicture picture = picture_of(frame);
 	if (picture.indexed) {
 		return write_screenshot(
-			directory, picture.width, picture.height, picture.indices.data(), picture.colours.data(), frame.time);
+			directory, picture.width, picture.height, picture.indices.data(), picture.colours.data(), frame.time, saved);
 	}
-	return write_screenshot(directory, picture.width, picture.height, picture.pixels.data(), frame.time);
+	return write_screenshot(directory, picture.width, picture.height, picture.pixels.data(), frame.time, saved);
 }
 
 } // namespace frontends

@@ -49,6 +49,8 @@ public:
 	void frame(const machine::Frame& frame);
 
 	bool recording() const { return recording_.has_value(); }
+	// The file the recording going on goes to, or empty.
+	std::string path() const { return recording_ ? recording_->settings().path : std::string(); }
 	// The last recording failed, until the next one starts.
 	bool failed() const { return failed_; }
 

@@ -8,6 +8,7 @@
 #include "frontends/outputs/end_signals.h"
 #include "frontends/text/escaped.h"
 #include "frontends/outputs/file_output.h"
+#include "frontends/session/host_help.h"
 #include "frontends/session/numbered_screenshot.h"
 #include "frontends/picture/png_image.h"
 #include "frontends/text/seconds.h"
@@ -140,13 +141,26 @@ void Session::frame(machine::Machine& machine, const machine::Frame& frame)
 void Session::screenshot()
 {
 	if (has_shown_) {
-		say(write_screenshot(settings_.screenshot_directory, shown_.frame()));
+		std::string saved;
+		say(write_screenshot(settings_.screenshot_directory, shown_.frame(), &saved));
+		if (!saved.empty()) {
+			notice_ = screenshot_notice(saved);
+		}
 	}
 }
 
 void Session::toggle_recording()
 {
+	const std::string stopping = recordings_.path();
+	const std::uint64_t said = messages_said_;
 	recordings_.toggle();
+	if (recordings_.recording()) {
+		notice_ = recording_notice(recordings_.path());
+		++notices_;
+	} else if (!stopping.empty() && said == messages_said_) {
+		notice_ = recording_stopped_notice(stopping);
+		++notices_;
+	}
 }
 
 bool Session::recording() const
@@ -189,6 +203,8 @@ void Session::say(const std::string& message)
 {
 	last_message_ = message;
 	++messages_said_;
+	notice_ = message;
+	++notices_;
 	if (holding_) {
 		held_.push_back(message);
 		return;

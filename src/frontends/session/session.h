@@ -91,6 +91,11 @@ public:
 	// shows each new one for a while.
 	const std::string& last_message() const { return last_message_; }
 	std::uint64_t messages_said() const { return messages_said_; }
+	// What a live front end shows over the picture for a while: the last line said, or in
+	// its place a shorter one for a person (a screenshot saved, a recording started or
+	// stopped), and how many notices there have been.
+	const std::string& notice() const { return notice_; }
+	std::uint64_t notices() const { return notices_; }
 	void release_messages();
 	std::FILE* err() const { return err_; }
 
@@ -139,6 +144,8 @@ private:
 	std::vector<std::string> held_;
 	std::string last_message_;
 	std::uint64_t messages_said_ = 0;
+	std::string notice_;
+	std::uint64_t notices_ = 0;
 };
 
 // The files a run with settings writes, as the command line named them, for checking before

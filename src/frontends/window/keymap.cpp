@@ -173,6 +173,31 @@ std::optional<HostKey> host_key(SDL_Scancode scancode, std::uint16_t modifiers)
 	default:
 		break;
 	}
+	if ((modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) {
+		return std::nullopt;
+	}
+	const bool shift = (modifiers & KMOD_SHIFT) != 0;
+	switch (scancode) {
+	case SDL_SCANCODE_F1:
+		if (!shift) {
+			return WindowCommand::Help;
+		}
+		break;
+	case SDL_SCANCODE_F2:
+		if (!shift) {
+			return HostCommand::Pause;
+		}
+		break;
+	case SDL_SCANCODE_F3:
+		if (!shift) {
+			return HostCommand::FastForward;
+		}
+		break;
+	case SDL_SCANCODE_F4:
+		return shift ? HostCommand::Record : HostCommand::Screenshot;
+	default:
+		break;
+	}
 	return std::nullopt;
 }
 

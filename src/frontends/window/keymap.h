@@ -30,6 +30,7 @@ bool gives_text(SDL_Scancode scancode, std::uint16_t modifiers);
 // The window's own commands, beside the host's.
 enum class WindowCommand {
 	Fullscreen, // desktop fullscreen on or off
+	Help,       // the overlay of the host keys shown or hidden
 };
 
 // A key the window keeps for itself, whether the PC is paused or not.
@@ -37,8 +38,11 @@ using HostKey = std::variant<frontends::HostCommand, WindowCommand>;
 
 // Alt+Enter fullscreen, Print Screen a screenshot, Shift+Print Screen a recording (a PC's BIOS
 // stores no key for either), Pause (Ctrl+Pause is the PC's Break), Scroll Lock fast forward
-// (on a PC it only lights a lamp), F12 the inspector (kept from the PC; a key script still
-// types it). Nothing for every other key.
+// (on a PC it only lights a lamp). Since many keyboards lack those three, the function keys
+// the terminal takes do the same here: F2 pause, F3 fast forward, F4 a screenshot, Shift+F4 a
+// recording; F1 the help of these keys, F12 the inspector. The function keys are kept from
+// the PC only without Ctrl and Alt (and, but for F4, Shift); a key script still types them.
+// Nothing for every other key.
 std::optional<HostKey> host_key(SDL_Scancode scancode, std::uint16_t modifiers);
 
 // Shift, Ctrl, Alt, the GUI keys and the lock keys: a key that alone types nothing.

@@ -46,11 +46,11 @@ Placement place_picture(int output_w, int output_h, int source_w, int source_h, 
 	return placement;
 }
 
-int fitting_scale(int area_w, int area_h, bool square_pixels, int scale)
+int fitting_scale(int area_w, int area_h, int source_w, int source_h, bool square_pixels, int scale)
 {
-	const Rect text = monitor_size(720, 400, square_pixels);
+	const Rect monitor = monitor_size(source_w, source_h, square_pixels);
 	int fits = scale;
-	while (fits > 1 && (text.w * fits > area_w || text.h * fits > area_h)) {
+	while (fits > 1 && (monitor.w * fits > area_w || monitor.h * fits > area_h)) {
 		--fits;
 	}
 	return std::max(1, fits);

@@ -30,9 +30,8 @@ Rect monitor_size(int source_w, int source_h, bool square_pixels);
 // A size within 2% of one with whole factors in both directions snaps to it.
 Placement place_picture(int output_w, int output_h, int source_w, int source_h, bool square_pixels, int scale);
 
-// The largest whole scale, from 1 to at most scale, at which the monitor size of every mode
-// fits in area_w x area_h (the text screen's is the larger: 720 x 540, or 720 x 400 with
-// square pixels).
-int fitting_scale(int area_w, int area_h, bool square_pixels, int scale);
+// The largest whole scale, from 1 to at most scale, at which the monitor size of a
+// source_w x source_h mode fits in area_w x area_h.
+int fitting_scale(int area_w, int area_h, int source_w, int source_h, bool square_pixels, int scale);
 
 } // namespace window

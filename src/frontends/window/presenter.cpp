@@ -43,6 +43,11 @@ bool fit_texture(SDL_Renderer* renderer, SDL_Texture*& texture, int& tw, int& th
 Presenter::~Presenter()
 {
 	destroy_textures();
+	for (SDL_Texture* texture : {notice_texture_, help_texture_}) {
+		if (texture != nullptr) {
+			SDL_DestroyTexture(texture);
+		}
+	}
 	if (panel_texture_ != nullptr) {
 		SDL_DestroyTexture(panel_texture_);
 	}
@@ -104,23 +109,32 @@ std::string Presenter::open()
 	return {};
 }
 
-// --scale, made smaller when the window would not fit the desktop's usable area (what
-// panels and docks leave), with a word to say so.
+// --scale is the graphics picture's: made smaller, with a word to say so, when that window
+// would not fit the desktop's usable area (what panels and docks leave). The text screen,
+// larger at the same scale, takes the largest scale up to it that fits.
 void Presenter::choose_scale()
 {
 	scale_ = options_.scale;
+	text_scale_ = options_.scale;
 	SDL_Rect usable{};
 	if (scale_ == 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
 		return;
 	}
-	const int fits = fitting_scale(usable.w, usable.h, options_.square_pixels, scale_);
+	const int fits = fitting_scale(usable.w, usable.h, 320, 200, options_.square_pixels, scale_);
 	if (fits < scale_) {
-		const Rect text = monitor_size(720, 400, options_.square_pixels);
+		const Rect graphics = monitor_size(320, 200, options_.square_pixels);
 		std::fprintf(stderr,
 			"palette-show: --scale %d makes a window of %d x %d, larger than the desktop's %d x %d: scale %d\n",
-			scale_, text.w * scale_, text.h * scale_, usable.w, usable.h, fits);
+			scale_, graphics.w * scale_, graphics.h * scale_, usable.w, usable.h, fits);
 		scale_ = fits;
 	}
+	text_scale_ = fitting_scale(usable.w, usable.h, 720, 400, options_.square_pixels, scale_);
+}
+
+// The scale of a mode's picture in a window: the text screen's, or the graphics'.
+int Presenter::scale_of(int source_w) const
+{
+	return source_w > 320 ? text_scale_ : scale_;
 }
 
 // Desktop fullscreen on and off: the window manager's, or without one the window itself
@@ -155,7 +169,7 @@ void Presenter::set_fullscreen(bool on)
 int Presenter::placement_scale(int output_w, int output_h) const
 {
 	if (scale_ == 0 || !fullscreen_) {
-		return scale_;
+		return scale_of(shown_w_);
 	}
 	const Rect monitor = monitor_size(shown_w_, shown_h_, options_.square_pixels);
 	return std::max(1, std::min(output_w / monitor.w, output_h / monitor.h));
@@ -166,7 +180,7 @@ Rect Presenter::initial_size() const
 	Rect size{0, 0, DefaultWidth, options_.square_pixels ? DefaultSquareHeight : DefaultHeight};
 	if (scale_ > 0) {
 		const Rect monitor = monitor_size(720, 400, options_.square_pixels);
-		size = {0, 0, monitor.w * scale_, monitor.h * scale_};
+		size = {0, 0, monitor.w * text_scale_, monitor.h * text_scale_};
 	}
 	if (panel_ != nullptr) {
 		size.w += panel_w_;
@@ -192,12 +206,64 @@ void Presenter::set_side_panel(PanelPainter* painter, int width, int height)
 	SDL_GetWindowSize(window_, &w, &h);
 	if (scale_ > 0 && shown_w_ != 0) {
 		const Rect monitor = monitor_size(shown_w_, shown_h_, options_.square_pixels);
-		w = monitor.w * scale_ + panel_w_;
-		h = std::max(monitor.h * scale_, panel_h_);
+		w = monitor.w * scale_of(shown_w_) + panel_w_;
+		h = std::max(monitor.h * scale_of(shown_w_), panel_h_);
 	} else {
 		w += panel_w_ - was_w;
 	}
-	SDL_SetWindowSize(window_, std::max(w, 160), h);
+	resize_on_desktop(std::max(w, 160), h, panel_w_);
+}
+
+// The window at w x h (its inside), kept inside the desktop's usable area with its borders:
+// moved left (and up) as far as needed, and if it is still too large the picture shrinks,
+// keeping its shape, beside a side panel of panel_w. A window moved to make room goes back
+// where it was when it shrinks again.
+void Presenter::resize_on_desktop(int w, int h, int panel_w)
+{
+	int x = 0;
+	int y = 0;
+	SDL_GetWindowPosition(window_, &x, &y);
+	SDL_Rect usable{};
+	if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &usable) != 0 || usable.w <= 0
+		|| usable.h <= 0) {
+		SDL_SetWindowSize(window_, w, h);
+		return;
+	}
+	int top = 0;
+	int left = 0;
+	int bottom = 0;
+	int right = 0;
+	if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
+		top = left = bottom = right = 0;
+	}
+	const int room_w = usable.w - left - right;
+	const int room_h = usable.h - top - bottom;
+	const int picture_w = w - panel_w;
+	if (w > room_w && picture_w > 0) {
+		const int fitted = std::max(160, room_w - panel_w);
+		h = std::max(panel_w > 0 ? panel_h_ : 0, h * fitted / picture_w);
+		w = fitted + panel_w;
+	}
+	if (h > room_h) {
+		h = std::max(120, room_h);
+	}
+	if (moved_from_ && panel_w == 0) {
+		// Back where it was before it made room.
+		x = moved_from_->x;
+		y = moved_from_->y;
+		moved_from_.reset();
+	}
+	const int new_x = std::max(usable.x + left, std::min(x, usable.x + usable.w - right - w));
+	const int new_y = std::max(usable.y + top, std::min(y, usable.y + usable.h - bottom - h));
+	SDL_SetWindowSize(window_, w, h);
+	if (new_x != x || new_y != y) {
+		if (!moved_from_) {
+			moved_from_ = Rect{x, y, 0, 0};
+		}
+		SDL_SetWindowPosition(window_, new_x, new_y);
+	} else if (panel_w == 0) {
+		SDL_SetWindowPosition(window_, x, y);
+	}
 }
 
 Rect Presenter::to_output(int x, int y) const
@@ -345,7 +411,7 @@ void Presenter::mode_changed(int w, int h)
 	shown_h_ = h;
 	if (scale_ > 0 && !fullscreen_) {
 		const Rect monitor = monitor_size(w, h, options_.square_pixels);
-		SDL_SetWindowSize(window_, monitor.w * scale_ + panel_w_, std::max(monitor.h * scale_, panel_h_));
+		resize_on_desktop(monitor.w * scale_of(w) + panel_w_, std::max(monitor.h * scale_of(w), panel_h_), panel_w_);
 	}
 }
 
@@ -480,6 +546,7 @@ void Presenter::present_with_renderer()
 			SDL_RenderCopy(renderer_, panel_texture_, &source, &at);
 		}
 	}
+	draw_overlay_with_renderer();
 	SDL_RenderPresent(renderer_);
 	dirty_ = false;
 }
@@ -497,7 +564,9 @@ void Presenter::present_on_surface()
 	const Placement placement = place_picture(
 		area.w, area.h, shown_w_, shown_h_, options_.square_pixels, placement_scale(area.w, area.h));
 	const Rect p{area.x + placement.picture.x, area.y + placement.picture.y, placement.picture.w, placement.picture.h};
-	const bool relayout = surface != last_surface_ || !(p == last_picture_) || !(panel_rect_ == last_panel_);
+	// An overlay that changed may have covered the bars: they are drawn again too.
+	const bool relayout = surface != last_surface_ || !(p == last_picture_) || !(panel_rect_ == last_panel_)
+		|| std::exchange(overlay_changed_, false);
 	// Only the panel changed (a frame that shows the same picture again): the picture stays.
 	const bool picture = dirty_ || relayout;
 	if (SDL_MUSTLOCK(surface)) {
@@ -539,10 +608,15 @@ void Presenter::present_on_surface()
 	}
 	const int panel_first = panel_rows.first;
 	const int panel_end = std::max(panel_rows.first, panel_rows.end);
+	const bool overlay = picture && !(notice_.empty() && help_.empty());
+	if (overlay) {
+		last_picture_ = p;
+		draw_overlay_on_surface(surface);
+	}
 	if (SDL_MUSTLOCK(surface)) {
 		SDL_UnlockSurface(surface);
 	}
-	if (relayout) {
+	if (relayout || overlay) {
 		SDL_UpdateWindowSurface(window_);
 	} else {
 		const SDL_Rect changed[2]
@@ -554,6 +628,100 @@ void Presenter::present_on_surface()
 	last_picture_ = p;
 	last_panel_ = panel_rect_;
 	dirty_ = false;
+}
+
+void Presenter::set_overlay(OverlayImage notice, OverlayImage help)
+{
+	if (notice == notice_ && help == help_) {
+		return;
+	}
+	if (!(notice == notice_) && notice_texture_ != nullptr) {
+		SDL_DestroyTexture(notice_texture_);
+		notice_texture_ = nullptr;
+	}
+	if (!(help == help_) && help_texture_ != nullptr) {
+		SDL_DestroyTexture(help_texture_);
+		help_texture_ = nullptr;
+	}
+	notice_ = std::move(notice);
+	help_ = std::move(help);
+	overlay_changed_ = true;
+	dirty_ = true;
+}
+
+int Presenter::overlay_scale() const
+{
+	const Rect output = output_size();
+	return std::max(1, std::min(output.w / 960, output.h / 720));
+}
+
+// What the overlay may cover: the output but the side panel.
+Rect Presenter::overlay_area() const
+{
+	Rect area = output_size();
+	if (panel_ != nullptr) {
+		area.w = std::max(0, area.w - panel_w_);
+	}
+	return area;
+}
+
+int Presenter::overlay_columns() const
+{
+	return std::max(16, overlay_area().w / (8 * overlay_scale()) - 3);
+}
+
+// The notice at the picture's bottom left, kept inside the overlay's area.
+Rect Presenter::notice_rect() const
+{
+	const Rect area = overlay_area();
+	const int margin = 8 * overlay_scale();
+	const int x = std::clamp(last_picture_.x + margin, 0, std::max(0, area.w - notice_.w));
+	const int y = std::clamp(last_picture_.y + last_picture_.h - notice_.h - margin, 0, std::max(0, area.h - notice_.h));
+	return {x, y, notice_.w, notice_.h};
+}
+
+// The help at the picture's centre, kept inside the overlay's area.
+Rect Presenter::help_rect() const
+{
+	const Rect area = overlay_area();
+	const int x = std::clamp(last_picture_.x + (last_picture_.w - help_.w) / 2, 0, std::max(0, area.w - help_.w));
+	const int y = std::clamp(last_picture_.y + (last_picture_.h - help_.h) / 2, 0, std::max(0, area.h - help_.h));
+	return {x, y, help_.w, help_.h};
+}
+
+void Presenter::draw_overlay_with_renderer()
+{
+	const auto draw = [this](const OverlayImage& image, SDL_Texture*& texture, const Rect& at) {
+		if (image.empty()) {
+			return;
+		}
+		if (texture == nullptr) {
+			texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.w, image.h);
+			if (texture == nullptr) {
+				return;
+			}
+			SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+			SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.w * 4);
+		}
+		const SDL_Rect where{at.x, at.y, at.w, at.h};
+		SDL_RenderCopy(renderer_, texture, nullptr, &where);
+	};
+	draw(help_, help_texture_, help_rect());
+	draw(notice_, notice_texture_, notice_rect());
+}
+
+void Presenter::draw_overlay_on_surface(SDL_Surface* surface)
+{
+	auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+	const int pitch = surface->pitch / 4;
+	if (!help_.empty()) {
+		const Rect at = help_rect();
+		blend_over(help_, pixels, pitch, surface->w, surface->h, at.x, at.y);
+	}
+	if (!notice_.empty()) {
+		const Rect at = notice_rect();
+		blend_over(notice_, pixels, pitch, surface->w, surface->h, at.x, at.y);
+	}
 }
 
 void Presenter::set_title(const std::string& title)

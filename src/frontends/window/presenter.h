@@ -15,6 +15,7 @@
 #include "frontends/picture/frame_picture.h"
 #include "frontends/picture/last_picture.h"
 #include "frontends/window/inspector_panel.h"
+#include "frontends/window/overlay.h"
 #include "frontends/window/placement.h"
 #include "frontends/window/scaler.h"
 #include "frontends/window/window.h"
@@ -68,11 +69,20 @@ public:
 
 	void set_title(const std::string& title);
 
+	// Text over the picture: notice at its bottom left, help at its centre; either empty for
+	// none. Shown only in the window, never in what is saved of a frame.
+	void set_overlay(OverlayImage notice, OverlayImage help);
+	// The scale the overlay's text is drawn at, for the output's size.
+	int overlay_scale() const;
+	// How many characters of that text a line of the overlay holds.
+	int overlay_columns() const;
+
 	// The display went away under the window: nothing may touch it any more.
 	void lose_display() { display_gone_ = true; }
 
 private:
 	void choose_scale();
+	void resize_on_desktop(int w, int h, int panel_w);
 	void set_fullscreen(bool on);
 	int placement_scale(int output_w, int output_h) const;
 	Rect initial_size() const;
@@ -87,6 +97,11 @@ private:
 	// The panel's place in an output, and what it leaves the picture.
 	void lay_out(int output_w, int output_h, Rect& area);
 	void upload_source();
+	void draw_overlay_with_renderer();
+	void draw_overlay_on_surface(SDL_Surface* surface);
+	Rect overlay_area() const;
+	Rect notice_rect() const;
+	Rect help_rect() const;
 	const std::uint32_t* picture_colours();
 	const std::uint32_t* exact_pixels();
 
@@ -101,10 +116,13 @@ private:
 	int texture_h_ = 0;
 	int shown_w_ = 0;
 	int shown_h_ = 0;
-	int scale_ = 0; // --scale as it fits the desktop
+	int scale_ = 0;      // --scale as it fits the desktop: the graphics picture's
+	int text_scale_ = 0; // the text screen's, as large as fits up to scale_
+	int scale_of(int source_w) const;
 	bool fullscreen_ = false;
 	bool window_manager_ = true;
 	Rect windowed_; // where the window was before fullscreen without a window manager
+	std::optional<Rect> moved_from_; // where the window was before it moved to make room for the panel
 	std::optional<Rect> area_;
 	// A frame whose colours changed under the beam is shown from these instead of indices.
 	bool shown_exact_ = false;
@@ -135,6 +153,12 @@ private:
 	const std::vector<std::uint8_t>* marked_mask_ = nullptr;
 	std::array<std::uint32_t, 256> marked_argb_{};
 	std::vector<std::uint32_t> marked_exact_;
+	// The overlay, and its textures with a GPU (made again when it changes).
+	OverlayImage notice_;
+	OverlayImage help_;
+	SDL_Texture* notice_texture_ = nullptr;
+	SDL_Texture* help_texture_ = nullptr;
+	bool overlay_changed_ = false;
 };
 
 } // namespace window

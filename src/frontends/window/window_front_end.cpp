@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <type_traits>
 #include <utility>
@@ -11,6 +12,15 @@
 #include "frontends/window/library_messages.h"
 
 namespace window {
+
+namespace {
+
+double seconds_now()
+{
+	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
 
 WindowFrontEnd::WindowFrontEnd(frontends::LiveRun& live, const Options& options)
 	: live_(live), presenter_(options), inspector_(options.inspect)
@@ -41,6 +51,7 @@ std::string WindowFrontEnd::open_window()
 		return error;
 	}
 	SDL_StartTextInput();
+	notices_.start(seconds_now());
 	print_console_ = ::isatty(STDOUT_FILENO) == 0;
 	// An output streamed into standard output gets it to itself.
 	for (const frontends::NamedOutput& output : frontends::outputs_of(live_.session().settings())) {
@@ -85,6 +96,7 @@ void WindowFrontEnd::frame(machine::Machine& machine, const machine::Frame& fram
 			return;
 		}
 		update_inspector();
+		update_overlay();
 		if (presenter_.dirty()) {
 			presenter_.present();
 		}
@@ -108,6 +120,9 @@ void WindowFrontEnd::frame(machine::Machine& machine, const machine::Frame& fram
 void WindowFrontEnd::take(machine::Machine& machine, const machine::Frame& frame)
 {
 	live_.show(machine, frame);
+	if (frame.mode != machine::VideoMode::Text) {
+		notices_.graphics_began();
+	}
 	show_state();
 	if (inspector_.shown()) {
 		inspector_.frame(frame, position(frame));
@@ -229,7 +244,10 @@ void WindowFrontEnd::act(machine::Machine& machine, const Action& action)
 			} else if constexpr (std::is_same_v<A, WindowCommand>) {
 				if (a == WindowCommand::Fullscreen) {
 					presenter_.toggle_fullscreen();
+				} else if (a == WindowCommand::Help) {
+					notices_.toggle_help();
 				}
+				update_overlay();
 			} else {
 				presenter_.mark_dirty();
 			}
@@ -246,8 +264,28 @@ void WindowFrontEnd::after_host_change()
 	show_state();
 }
 
+void WindowFrontEnd::update_overlay()
+{
+	const double now = seconds_now();
+	notices_.said(live_.session().notices(), live_.session().notice(), now);
+	notices_.state(live_.host_state(), now);
+	std::vector<std::string> lines = notices_.lines(now);
+	const bool help = notices_.help();
+	const int scale = presenter_.overlay_scale();
+	const int columns = presenter_.overlay_columns();
+	if (lines == overlay_lines_ && help == overlay_help_ && columns == overlay_columns_) {
+		return;
+	}
+	overlay_lines_ = lines;
+	overlay_help_ = help;
+	overlay_columns_ = columns;
+	presenter_.set_overlay(text_box(wrap_lines(lines, columns), scale),
+		help ? text_box(wrap_lines(help_lines(frontends::KeySet::Window), columns), scale) : OverlayImage{});
+}
+
 void WindowFrontEnd::show_state()
 {
+	update_overlay();
 	const frontends::HostState state = live_.host_state();
 	if (state == shown_state_) {
 		return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontends/live/host_controls.h"
+#include "frontends/live/host_notices.h"
 #include "frontends/live/live_run.h"
 #include "frontends/window/input.h"
 #include "frontends/window/inspector_view.h"
@@ -53,6 +54,8 @@ private:
 	// The panel and the marks on the picture as the inspector has them now.
 	void update_inspector();
 	std::string position(const machine::Frame& frame) const;
+	// The notices and the help over the picture, as they stand now.
+	void update_overlay();
 
 	frontends::LiveRun& live_;
 	Presenter presenter_;
@@ -65,6 +68,10 @@ private:
 	machine::Ticks last_shown_time_ = 0;
 	bool closed_ = false;
 	bool print_console_ = false;
+	frontends::HostNotices notices_{frontends::KeySet::Window};
+	std::vector<std::string> overlay_lines_;
+	bool overlay_help_ = false;
+	int overlay_columns_ = 0;
 };
 
 } // namespace window
