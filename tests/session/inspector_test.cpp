@@ -120,6 +120,98 @@ TEST(Inspector, PointingAtATextCell)
 	EXPECT_FALSE(point_at(frame, 720, 0));
 }
 
+// Cells of nine dots across the row, each with a character of its own: a point anywhere in a
+// cell, its ninth dot included, names that cell and that character, at column 8 and beyond
+// where an eight-dot reading would name another.
+TEST(Inspector, PointingAtTextCellsAcrossTheScreen)
+{
+	machine::TextCells cells{};
+	for (std::size_t i = 0; i < cells.size(); ++i) {
+		// Character and attribute from the cell's place: no two cells of a row alike.
+		cells[i] = static_cast<std::uint16_t>((0x10 + i % 80) << 8 | (0x30 + i % 80));
+	}
+	cells[2 * 80 + 8] = 0x1E00 | 'H';
+	cells[2 * 80 + 9] = 0x1E00 | 0xC4;
+	cells[24 * 80 + 79] = 0x4F00 | 0xDB;
+	// The first and last of the line-drawing characters, and a shade just before them.
+	cells[5 * 80 + 20] = 0x1E00 | 0xC0;
+	cells[5 * 80 + 21] = 0x1E00 | 0xDF;
+	cells[5 * 80 + 22] = 0x1E00 | 0xB0;
+	machine::Frame frame;
+	frame.mode = machine::VideoMode::Text;
+	frame.cells = &cells;
+	struct Case {
+		const char* name;
+		int x, y;
+		int row, column;
+		int character;
+		bool foreground;
+	};
+	const Case cases[] = {
+		{"the first dot", 0, 0, 0, 0, 0x30, false},
+		{"a cell's last dot before its ninth", 7, 16, 1, 0, 0x30, false},
+		{"a cell's ninth dot", 8, 16, 1, 0, 0x30, false},
+		{"column 8, 'H's stem", 72, 2 * 16 + 5, 2, 8, 'H', true},
+		{"column 8, the ninth dot of 'H'", 80, 2 * 16 + 5, 2, 8, 'H', false},
+		{"column 9, a line's eighth dot", 88, 2 * 16 + 7, 2, 9, 0xC4, true},
+		{"column 9, a line's ninth dot carries it on", 89, 2 * 16 + 7, 2, 9, 0xC4, true},
+		{"column 10, its first dot", 90, 2 * 16 + 7, 2, 10, 0x30 + 10, false},
+		{"column 40", 40 * 9 + 4, 12 * 16 + 15, 12, 40, 0x30 + 40, false},
+		{"the last cell's ninth dot", 719, 399, 24, 79, 0xDB, true},
+		{"the first line-drawing character's ninth dot", 20 * 9 + 8, 5 * 16 + 7, 5, 20, 0xC0, true},
+		{"the last line-drawing character's ninth dot", 21 * 9 + 8, 5 * 16, 5, 21, 0xDF, true},
+		{"a shade's eighth dot", 22 * 9 + 7, 5 * 16, 5, 22, 0xB0, true},
+		{"a shade's ninth dot is the background", 22 * 9 + 8, 5 * 16, 5, 22, 0xB0, false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		const auto pointed = point_at(frame, c.x, c.y);
+		ASSERT_TRUE(pointed);
+		EXPECT_TRUE(pointed->text);
+		EXPECT_EQ(pointed->row, c.row);
+		EXPECT_EQ(pointed->column, c.column);
+		EXPECT_EQ(pointed->character, c.character);
+		const std::uint16_t cell = cells[static_cast<std::size_t>(c.row * 80 + c.column)];
+		EXPECT_EQ(pointed->attribute, cell >> 8);
+		EXPECT_EQ(pointed->foreground, c.foreground);
+		const int attribute = cell >> 8;
+		EXPECT_EQ(pointed->index,
+			machine::TextAttributePalette[c.foreground ? attribute & 0x0F : (attribute >> 4) & 0x07]);
+	}
+}
+
+// Uploads of the registers from 0 up, seen in the frame they end in or go on from: one that
+// wrote 255 is complete and shows no place; one that stopped short shows the last it wrote.
+TEST(Inspector, AnUploadThatCompletesShowsNoPlace)
+{
+	const std::vector<std::uint8_t> pixels(64000, 0);
+	struct Case {
+		const char* name;
+		int from, to; // the registers written, one every 1,000 ticks
+		const char* summary;
+	};
+	const Case cases[] = {
+		{"all 256", 0, 255, "frame 7  13h  written 256"},
+		{"the end of one begun in the frame before", 200, 255, "frame 7  13h  written 56"},
+		{"one short of the end", 0, 254, "frame 7  13h  written 255  upload at 254"},
+		{"the first register only", 0, 0, "frame 7  13h  written 1  upload at 0"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		machine::Frame frame = graphics_frame(pixels);
+		std::vector<machine::DacChange> changes;
+		for (int r = c.from; r <= c.to; ++r) {
+			changes.push_back({static_cast<machine::Ticks>(1000 * (r - c.from + 1)), false,
+				static_cast<std::uint8_t>(r), {9, 9, 9}});
+		}
+		frame.changes = changes;
+		const frontends::Inspection seen = inspect(frame, {});
+		EXPECT_EQ(seen.upload_reached.has_value(), c.to != 255);
+		EXPECT_EQ(frontends::summary_line(seen), c.summary);
+		EXPECT_EQ(seen.registers[static_cast<std::size_t>(c.to)].last, (machine::Rgb{9, 9, 9}));
+	}
+}
+
 // The registers written between two frames, as the machine's observers see them.
 TEST(Inspector, TheWritesSinceTheFrameBefore)
 {
