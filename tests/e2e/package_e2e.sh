@@ -242,7 +242,8 @@ convert "txt:$work/icon.enum" "$work/window-icon.png" || fail "the window's icon
 icon_size=$(identify -format '%w' "$work/window-icon.png")
 icon_png=/usr/share/icons/hicolor/${icon_size}x${icon_size}/apps/$icon.png
 [ -f "$icon_png" ] || fail "the window's icon is ${icon_size} pixels square, a size the package has no icon for"
-difference=$(compare -metric RMSE "$work/window-icon.png" "$icon_png" null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p')
+# compare's status is 1 when the pictures differ at all; its figure says by how much.
+difference=$({ compare -metric RMSE "$work/window-icon.png" "$icon_png" null: 2>&1 || true; } | sed -n 's/.*(\(.*\))/\1/p')
 awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.15) }' ||
 	fail "the window's icon is not the menu entry's $icon_png (difference ${difference:-unknown})"
 echo "package e2e: the window's icon is ${icon_size} x ${icon_size}, $difference from the menu entry's"
