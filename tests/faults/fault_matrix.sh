@@ -263,7 +263,10 @@ if command -v Xvfb >/dev/null; then
 	Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 	xvfb=$!
 	for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-	DISPLAY=:$(cat "$work/display") timeout -s KILL 60 "$exe" --window --keys Enter@1 --max-seconds 3 <&- >&- 2>&-
+	# Under AddressSanitizer without leak reports, as in the window's own tests: SDL's D-Bus
+	# connection leaves an allocation behind, which would make the status 1.
+	DISPLAY=:$(cat "$work/display") ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+		timeout -s KILL 60 "$exe" --window --keys Enter@1 --max-seconds 3 <&- >&- 2>&-
 	status=$?
 	row "--window with standard input, output and error closed" "3, ended" "$status, $([ $status = 137 ] && echo hung || echo ended)"
 	kill $xvfb 2>/dev/null
