@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Recording the whole show (14 emulated seconds, opening screen to closing screen): palette-
 # show's own GIF and APNG against ffmpeg making a GIF with an exact palette for every frame
-# from the same frames (palette-show's raw video). Prints times (wall clock and CPU) and sizes,
+# from the same frames (palette-show's raw video), and our APNG against ffmpeg's APNG of those
+# frames (its defaults: no filter, zlib's default level). Prints times (wall clock and CPU) and sizes,
 # and each of ours as a ratio of ffmpeg's, all from this one run. Needs ffmpeg.
 #
 #   bench/record_vs_ffmpeg.sh build/bench/palette-show
@@ -31,6 +32,7 @@ palette="split[a][b];[a]palettegen=stats_mode=single:max_colors=256:reserve_tran
 measure gif "$exe" --headless --keys "$keys" --record "$work/ours.gif"
 measure apng "$exe" --headless --keys "$keys" --record "$work/ours.apng"
 measure ffmpeg ffmpeg -v error -y -i "$work/show.y4m" -vf "$palette" "$work/ffmpeg.gif"
+measure ffmpeg_apng ffmpeg -v error -y -i "$work/show.y4m" -f apng -plays 0 "$work/ffmpeg.apng"
 # ffmpeg at our GIF's 50 frames a second, for the same number of frames.
 measure ffmpeg50 ffmpeg -v error -y -i "$work/show.y4m" -vf "fps=50,$palette" "$work/ffmpeg50.gif"
 
@@ -40,6 +42,7 @@ row "palette-show GIF (50/s)" gif "$work/ours.gif"
 row "palette-show APNG (70.086/s)" apng "$work/ours.apng"
 row "ffmpeg GIF from y4m (70.086/s)" ffmpeg "$work/ffmpeg.gif"
 row "ffmpeg GIF from y4m, fps=50" ffmpeg50 "$work/ffmpeg50.gif"
+row "ffmpeg APNG from y4m (70.086/s)" ffmpeg_apng "$work/ffmpeg.apng"
 echo
 printf "%-34s %9s %9s %12s\n" "ratio to ffmpeg (70.086/s)" "wall" "CPU" "size"
 ratio() {
@@ -50,3 +53,6 @@ ratio() {
 ratio "palette-show GIF" gif "$work/ours.gif"
 ratio "palette-show APNG" apng "$work/ours.apng"
 ratio "ffmpeg GIF, fps=50" ffmpeg50 "$work/ffmpeg50.gif"
+awk -v a="${wall[apng]}" -v b="${wall[ffmpeg_apng]}" -v c="${cpu[apng]}" -v d="${cpu[ffmpeg_apng]}" \
+	-v e="$(size "$work/ours.apng")" -v f="$(size "$work/ffmpeg.apng")" \
+	'BEGIN { printf "%-34s %8.2fx %8.2fx %11.2fx\n", "palette-show APNG / ffmpeg APNG", a / b, c / d, e / f }'

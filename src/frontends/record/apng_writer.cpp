@@ -41,16 +41,6 @@ std::uint8_t paeth(int a, int b, int c)
 	return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// The sum of a filtered row's bytes read as signed: the usual guess at how well it compresses.
-long cost(const std::uint8_t* bytes, std::size_t n)
-{
-	long sum = 0;
-	for (std::size_t i = 0; i < n; ++i) {
-		sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
-	}
-	return sum;
-}
-
 // One row of n bytes (bpp a pixel) through PNG filter type, against the row above (zeros for
 // the first row).
 void apply_filter(std::uint8_t type, const std::uint8_t* row, const std::uint8_t* above, std::size_t n,
@@ -85,28 +75,6 @@ void apply_filter(std::uint8_t type, const std::uint8_t* row, const std::uint8_t
 		}
 		break;
 	}
-}
-
-// The filter of the five that costs least for the row, written to out.
-std::uint8_t best_filter(const std::uint8_t* row, const std::uint8_t* above, std::size_t n, std::size_t bpp,
-	std::uint8_t* out, std::vector<std::uint8_t>& trial)
-{
-	trial.resize(n);
-	long best = 0;
-	std::uint8_t chosen = 0;
-	for (std::uint8_t type = 0; type < 5; ++type) {
-		std::uint8_t* t = type == 0 ? out : trial.data();
-		apply_filter(type, row, above, n, bpp, t);
-		const long c = cost(t, n);
-		if (type == 0 || c < best) {
-			best = c;
-			chosen = type;
-			if (type != 0) {
-				std::memcpy(out, t, n);
-			}
-		}
-	}
-	return chosen;
 }
 
 } // namespace
@@ -201,15 +169,12 @@ std::string ApngWriter::animation_control() const
 void ApngWriter::add(const Picture& picture)
 {
 	const Rect rect = screen_.show(picture);
-	indices_changed_ = indices_changed_ || !picture.same_indices;
 	if (rect.w == 0) {
 		pending_.vga_frames += picture.frames;
 		return;
 	}
 	flush();
 	pending_.held = true;
-	pending_.same_structure = !indices_changed_;
-	indices_changed_ = false;
 	pending_.rect = rect;
 	pending_.vga_frames = picture.frames;
 	pending_.pixels.resize(static_cast<std::size_t>(rect.w * rect.h * bytes_per_pixel_));
@@ -238,45 +203,47 @@ void ApngWriter::add(const Picture& picture)
 	}
 }
 
-std::string ApngWriter::compress(const Rect& rect, const std::vector<std::uint8_t>& pixels, bool same_structure)
+std::string ApngWriter::compress(const Rect& rect, const std::vector<std::uint8_t>& pixels)
 {
 	const auto row_bytes = static_cast<std::size_t>(rect.w * bytes_per_pixel_);
 	filtered_.resize((row_bytes + 1) * static_cast<std::size_t>(rect.h));
 	zeros_.resize(row_bytes);
-	// While only colours change, the rows' best filters stay what they were: choosing them
-	// again would cost five filterings a row for nothing.
-	const bool reuse = same_structure && filters_rect_ == rect;
-	filters_.resize(static_cast<std::size_t>(rect.h));
-	filters_rect_ = rect;
 	for (int y = 0; y < rect.h; ++y) {
 		const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * row_bytes;
 		const std::uint8_t* above = y > 0 ? row - row_bytes : zeros_.data();
 		std::uint8_t* out = filtered_.data() + static_cast<std::size_t>(y) * (row_bytes + 1);
-		std::uint8_t& filter = filters_[static_cast<std::size_t>(y)];
-		if (!palette_.empty()) {
-			// Indices are no measure of each other: palette images compress best unfiltered.
-			filter = 0;
-			apply_filter(0, row, above, row_bytes, 1, out + 1);
-		} else if (reuse) {
-			apply_filter(filter, row, above, row_bytes, 3, out + 1);
-		} else {
-			filter = best_filter(row, above, row_bytes, 3, out + 1, trial_);
-		}
+		// Rows go unfiltered: indices are no measure of each other, and true colour pictures
+		// here are areas and lines of few colours, each VGA pixel repeated over its dots,
+		// repeats that deflate finds itself and that a filter's differences break up. A row
+		// that repeats the one above (the second scanline of a line) becomes zeros under Up.
+		const std::uint8_t filter = y > 0 && std::memcmp(row, above, row_bytes) == 0 ? 2 : 0;
+		apply_filter(filter, row, above, row_bytes, static_cast<std::size_t>(bytes_per_pixel_), out + 1);
 		out[0] = filter;
 	}
-	uLongf size = compressBound(static_cast<uLong>(filtered_.size()));
-	std::string out(size, '\0');
-	if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, filtered_.data(), static_cast<uLong>(filtered_.size()),
-			level_)
-		!= Z_OK) {
+	z_stream stream{};
+	if (deflateInit(&stream, level_) != Z_OK) {
 		fail("APNG compression failed");
 	}
-	out.resize(size);
+	if (level_ == 9) {
+		// Level 9 follows up to 4,096 earlier places for each match; in these pictures 512
+		// find matches as good to within half a percent, in well under half the time.
+		deflateTune(&stream, 32, 258, 258, 512);
+	}
+	std::string out(deflateBound(&stream, static_cast<uLong>(filtered_.size())), '\0');
+	stream.next_in = filtered_.data();
+	stream.avail_in = static_cast<uInt>(filtered_.size());
+	stream.next_out = reinterpret_cast<Bytef*>(out.data());
+	stream.avail_out = static_cast<uInt>(out.size());
+	const int status = deflate(&stream, Z_FINISH);
+	out.resize(stream.total_out);
+	deflateEnd(&stream);
+	if (status != Z_STREAM_END) {
+		fail("APNG compression failed");
+	}
 	return out;
 }
 
-void ApngWriter::write_frame(
-	const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames, bool same_structure)
+void ApngWriter::write_frame(const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames)
 {
 	if (counting_) {
 		++frames_written_;
@@ -293,7 +260,7 @@ void ApngWriter::write_frame(
 	control.push_back(0); // leave the frame as it is for the next one to draw on
 	control.push_back(0); // the rectangle replaces what was there
 	chunk("fcTL", control);
-	const std::string data = compress(rect, pixels, same_structure);
+	const std::string data = compress(rect, pixels);
 	if (frames_written_ == 0) {
 		chunk("IDAT", data);
 	} else {
@@ -312,14 +279,13 @@ void ApngWriter::flush()
 	}
 	pending_.held = false;
 	std::uint64_t frames = pending_.vga_frames;
-	write_frame(pending_.rect, pending_.pixels, static_cast<std::uint32_t>(std::min(frames, MaxFramesPerDelay)),
-		pending_.same_structure);
+	write_frame(pending_.rect, pending_.pixels, static_cast<std::uint32_t>(std::min(frames, MaxFramesPerDelay)));
 	// Longer than one delay can say: the rectangle's first pixel again, as often as it takes.
 	const Rect one{pending_.rect.x, pending_.rect.y, 1, 1};
 	const std::vector<std::uint8_t> pixel(pending_.pixels.begin(), pending_.pixels.begin() + bytes_per_pixel_);
 	while (frames > MaxFramesPerDelay) {
 		frames -= MaxFramesPerDelay;
-		write_frame(one, pixel, static_cast<std::uint32_t>(std::min(frames, MaxFramesPerDelay)), false);
+		write_frame(one, pixel, static_cast<std::uint32_t>(std::min(frames, MaxFramesPerDelay)));
 	}
 }
 

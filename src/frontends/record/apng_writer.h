@@ -69,10 +69,8 @@ private:
 	void chunk(const char type[4], const std::string& data);
 	std::string animation_control() const;
 	void flush();
-	// same_structure: only colours changed since the frame before.
-	void write_frame(
-		const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames, bool same_structure);
-	std::string compress(const Rect& rect, const std::vector<std::uint8_t>& pixels, bool same_structure);
+	void write_frame(const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames);
+	std::string compress(const Rect& rect, const std::vector<std::uint8_t>& pixels);
 
 	FileSink& sink_;
 	int width_;
@@ -92,16 +90,10 @@ private:
 		Rect rect;
 		std::vector<std::uint8_t> pixels; // the rectangle's pixels, ready for the filter
 		std::uint64_t vga_frames = 0;
-		bool same_structure = false;
 	};
 	Pending pending_;
-	bool indices_changed_ = false;
 	std::vector<std::uint8_t> filtered_;
-	std::vector<std::uint8_t> trial_;
 	std::vector<std::uint8_t> zeros_;
-	// The filter each row of the last frame took, and that frame's rectangle.
-	std::vector<std::uint8_t> filters_;
-	Rect filters_rect_;
 };
 
 } // namespace record

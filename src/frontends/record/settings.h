@@ -22,7 +22,7 @@ struct Settings {
 	// GIF frames last this many hundredths of a second (2: 50 a second).
 	int gif_frame_cs = 2;
 	// zlib's level for APNG, 1 (fastest) to 9 (smallest).
-	int apng_level = 6;
+	int apng_level = 9;
 };
 
 } // namespace record

@@ -31,7 +31,7 @@ struct WriterSettings {
 	int gif_frame_cs = 2;
 	// APNG: the clip's colours for an indexed file, empty for true colour; zlib's level.
 	std::vector<machine::Rgb> palette;
-	int apng_level = 6;
+	int apng_level = 9;
 	// APNG: the frames the file will have, when known before the first; 0: filled in at the end.
 	std::uint32_t apng_frames = 0;
 };
