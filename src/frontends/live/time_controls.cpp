@@ -58,8 +58,7 @@ TimeControls::Outcome TimeControls::go_on(machine::Machine& machine, std::uint64
 	if (!timeline_.in_the_past(shown)) {
 		return Outcome::Stay;
 	}
-	timeline_.go_on(machine, shown);
-	return Outcome::Leave;
+	return timeline_.go_on(machine, shown) ? Outcome::Leave : Outcome::Stay;
 }
 
 std::string TimeControls::position(std::uint64_t number, machine::Ticks time) const

@@ -56,7 +56,7 @@ std::string Timeline::go_to(machine::Machine& machine, std::uint64_t target)
 	return {};
 }
 
-void Timeline::go_on(machine::Machine& machine, std::uint64_t frame)
+bool Timeline::go_on(machine::Machine& machine, std::uint64_t frame)
 {
 	// The keys pressed before the frame, and the script's own from then on.
 	std::vector<ScriptedKey> keys = keys_before_frame(session_.key_log().keys(), frame);
@@ -65,11 +65,16 @@ void Timeline::go_on(machine::Machine& machine, std::uint64_t frame)
 			keys.push_back(key);
 		}
 	}
-	session_.key_log().replace(std::move(keys));
 	furthest_ = frame;
+	if (keys.size() == session_.key_log().keys().size()) {
+		// No key came after it: the run as it stands goes on from here.
+		return false;
+	}
+	session_.key_log().replace(std::move(keys));
 	session_.going_back(machine);
 	target_ = frame;
 	machine.stop(0, "");
+	return true;
 }
 
 void Timeline::frame(const machine::Frame& frame)

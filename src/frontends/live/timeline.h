@@ -40,8 +40,9 @@ public:
 	std::string go_to(machine::Machine& machine, std::uint64_t target);
 
 	// From the callback of a frame reached by going back: the run goes on from it, the keys
-	// pressed after it dropped (a re-run without them, back to this same frame).
-	void go_on(machine::Machine& machine, std::uint64_t frame);
+	// pressed after it dropped (a re-run without them, back to this same frame). True when
+	// that needs the re-run; with no key after it the run goes on as it is.
+	bool go_on(machine::Machine& machine, std::uint64_t frame);
 
 	// The furthest frame shown so far, and whether frame is before it (a past frame).
 	std::uint64_t furthest() const { return furthest_; }
