@@ -109,7 +109,7 @@ public:
 
 	void speed(int times) override { speeds.push_back(times); }
 
-	void key_typed(const machine::KeyPress& key, machine::Ticks at, bool scripted) override
+	void key_typed(const machine::KeyPress& key, machine::Ticks at, std::uint64_t, bool scripted) override
 	{
 		if (!scripted) {
 			typed.push_back({key, at});
@@ -455,16 +455,18 @@ TEST(WebFrontEnd, AFrameGoneToFromPowerOnIsTheFrameShownLive)
 
 	// Again from power-on with the keys as they were typed, to frame 45: nothing is shown
 	// before it, and it is paused at; from there on the frames are the live ones.
+	// Frame by frame from there (going on would drop the keys typed after frame 45).
 	codes.clear();
 	FakePage again;
-	again.during_pause = {resume()};
+	again.during_pause.assign(40, command(PageInput::Kind::Step));
 	Options going_back = interactive();
 	going_back.replay = live.typed;
 	going_back.go_to = 45;
 	run(going_back, again, cycle_until_x);
 	ASSERT_FALSE(again.shown.empty());
 	EXPECT_EQ(again.shown.front().number, 45u);
-	EXPECT_EQ(again.paused_at, (std::vector<std::uint64_t>{45}));
+	ASSERT_FALSE(again.paused_at.empty());
+	EXPECT_EQ(again.paused_at.front(), 45u);
 	EXPECT_EQ(codes, live_codes);
 	ASSERT_EQ(again.shown.back().number, live.shown.back().number);
 	for (const Shown& s : again.shown) {

@@ -16,6 +16,13 @@ namespace frontends {
 constexpr std::uint64_t FramesInASecond = (machine::TicksPerSecond + machine::TicksPerFrame / 2) / machine::TicksPerFrame;
 static_assert(FramesInASecond == 70);
 
+// The frame on screen at emulated time t: the last one whose start is at or before t (frame
+// 0 before the first).
+constexpr std::uint64_t frame_on_screen_at(machine::Ticks t)
+{
+	return t < machine::FirstFrameAt ? 0 : (t - machine::FirstFrameAt) / machine::TicksPerFrame;
+}
+
 // Whether command is one of the time controls: a frame or a second back or forward, or the
 // start of the phase on screen.
 bool is_time_step(HostCommand command);

@@ -8,11 +8,14 @@
 #include <emscripten.h>
 
 #include <array>
+#include <span>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "frontends/live/time_steps.h"
 #include "frontends/picture/inspector.h"
 #include "frontends/web/page_front_end.h"
 #include "show/main.h"
@@ -27,7 +30,10 @@ void page_show(const std::uint8_t* rgba, int width, int height, double number, d
 void page_console(const char* bytes, int length);
 void page_paused(int on);
 void page_speed(int times);
-void page_key_typed(int word, int ctrl_break, double at_ticks, int scripted);
+void page_key_typed(int word, int ctrl_break, double at_ticks, double frame, int scripted);
+void page_go_back(double frame);
+void page_go_on(double frame, const double* keys, int count);
+void page_went_on(double frame);
 void page_phase(double frame);
 void page_screenshot(const char* bytes, int length, double time_s);
 void page_palettogram(const char* bytes, int length);
@@ -79,9 +85,25 @@ public:
 
 	void speed(int times) override { page_speed(times); }
 
-	void key_typed(const machine::KeyPress& key, machine::Ticks at, bool scripted) override
+	void key_typed(const machine::KeyPress& key, machine::Ticks at, std::uint64_t frame, bool scripted) override
 	{
-		page_key_typed(key.word, key.ctrl_break ? 1 : 0, static_cast<double>(at), scripted ? 1 : 0);
+		page_key_typed(key.word, key.ctrl_break ? 1 : 0, static_cast<double>(at), static_cast<double>(frame),
+			scripted ? 1 : 0);
+	}
+
+	void go_back(std::uint64_t frame) override { page_go_back(static_cast<double>(frame)); }
+
+	void went_on(std::uint64_t frame) override { page_went_on(static_cast<double>(frame)); }
+
+	void go_on(std::uint64_t frame, std::span<const frontends::ScriptedKey> kept) override
+	{
+		// Each key as four numbers: its word, Ctrl-Break, its tick and the frame it came in.
+		std::vector<double> keys;
+		for (const frontends::ScriptedKey& key : kept) {
+			keys.insert(keys.end(), {static_cast<double>(key.key.word), key.key.ctrl_break ? 1.0 : 0.0,
+				static_cast<double>(key.at), static_cast<double>(frontends::frame_on_screen_at(key.at))});
+		}
+		page_go_on(static_cast<double>(frame), keys.data(), static_cast<int>(kept.size()));
 	}
 
 	void phase_started(std::uint64_t frame) override { page_phase(static_cast<double>(frame)); }
@@ -140,6 +162,12 @@ std::variant<Options, std::string> options_of(
 } // namespace
 
 } // namespace web
+
+// A second's step of the time controls, in frames, for the page's timeline to count in.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_frames_in_a_second()
+{
+	return static_cast<int>(frontends::FramesInASecond);
+}
 
 // A key of the keyboard to type again at its emulated time (in ticks) in this instance's run.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_replay_key(int word, int ctrl_break, double at_ticks)

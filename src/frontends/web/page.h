@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "frontends/session/key_script.h"
 
 #include "machine/bios/keyboard.h"
 #include "machine/clock.h"
@@ -15,10 +18,11 @@
 namespace web {
 
 // A key press as the page saw it, or a request of the page's own: go on after a pause, take a
-// screenshot, show one more frame and pause again, or run on as fast as it goes to a later
-// frame and pause there.
+// screenshot, show one more frame and pause again, go to a frame (run on as fast as it goes
+// to a later one, or from power-on again to an earlier one) and pause there, or a key of the
+// time controls from the page's buttons, which steps whether paused or not.
 struct PageInput {
-	enum class Kind { Key, Resume, Screenshot, Step, Advance };
+	enum class Kind { Key, Resume, Screenshot, Step, Advance, TimeKey };
 	Kind kind = Kind::Key;
 	std::string code;           // KeyboardEvent.code
 	std::string key;            // KeyboardEvent.key, UTF-8
@@ -70,9 +74,26 @@ public:
 	// How fast the PC runs: 1, or the fast-forward factor.
 	virtual void speed(int times) = 0;
 
-	// A key reached the machine at emulated time at: from the page's keyboard, or from the
-	// key script (scripted).
-	virtual void key_typed(const machine::KeyPress& /*key*/, machine::Ticks /*at*/, bool /*scripted*/) {}
+	// A key reached the machine at emulated time at, as frame was on screen: from the page's
+	// keyboard, or from the key script (scripted).
+	virtual void key_typed(
+		const machine::KeyPress& /*key*/, machine::Ticks /*at*/, std::uint64_t /*frame*/, bool /*scripted*/)
+	{
+	}
+
+	// The run goes back to an earlier frame: the page runs the program again from power-on
+	// with the keys of its keyboard typed so far (Options::replay) to frame, as fast as it
+	// goes, and pauses there (Options::go_to).
+	virtual void go_back(std::uint64_t /*frame*/) {}
+
+	// The pause ends on a past frame that keys of the keyboard came after: the run goes on
+	// from frame with only kept (the later keys dropped), run again from power-on to it and
+	// resumed there.
+	virtual void go_on(std::uint64_t /*frame*/, std::span<const frontends::ScriptedKey> /*kept*/) {}
+
+	// The pause ended and the run goes on from frame, in this run: it is the furthest frame
+	// now.
+	virtual void went_on(std::uint64_t /*frame*/) {}
 
 	// A phase of the run begins at this frame (the program set a mode, read a key, or found
 	// one waiting after finding none).

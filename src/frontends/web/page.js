@@ -42,18 +42,9 @@
 		return '';
 	}
 
-	// Emulated time, as the machine counts it.
-	const TicksPerSecond = 125874456;
-	const TicksPerFrame = 4000 * 449;
-	const FirstFrameAt = 4000 * 412;
-	const FramesPerSecond = TicksPerSecond / TicksPerFrame;
-	function frameStart(n) {
-		return FirstFrameAt + n * TicksPerFrame;
-	}
-	// The frame on the screen when something happened at emulated time t.
-	function frameAt(t) {
-		return t < FirstFrameAt ? 0 : Math.floor((t - FirstFrameAt) / TicksPerFrame);
-	}
+	// A second's step of the time controls in frames, as the program gives it: the timeline
+	// counts in them.
+	let second = 1;
 
 	const player = document.getElementById('player');
 	const view = document.getElementById('view');
@@ -143,8 +134,8 @@
 	// Kinds of input, as web::PageInput numbers them.
 	const Key = 0;
 	const Resume = 1;
-	const Step = 3;
 	const Advance = 4;
+	const TimeKey = 5;
 
 	function queueInput(input) {
 		inputs.push(input);
@@ -251,17 +242,35 @@
 					updateStatus();
 				}
 			},
-			keyTyped: function (word, ctrlBreak, at, fromScript) {
+			keyTyped: function (word, ctrlBreak, at, frameNumber, fromScript) {
 				if (!current()) {
 					return;
 				}
 				if (fromScript) {
-					scriptKeys.push({word: word, ctrlBreak: ctrlBreak, at: at});
+					scriptKeys.push({word: word, ctrlBreak: ctrlBreak, at: at, frame: frameNumber});
 				} else {
-					liveKeys.push({word: word, ctrlBreak: ctrlBreak, at: at});
+					liveKeys.push({word: word, ctrlBreak: ctrlBreak, at: at, frame: frameNumber});
 				}
 				orderedKeys = null;
 				++keysChanged;
+			},
+			// The program decides where the time controls go and which keys going on keeps; the
+			// page runs it again from power-on when it asks.
+			goBack: function (frameNumber) {
+				if (current()) {
+					loadProgram({goTo: frameNumber, keys: liveKeys});
+				}
+			},
+			goOn: function (frameNumber, kept) {
+				if (current()) {
+					show.furthest = frameNumber;
+					loadProgram({goTo: frameNumber, keys: kept, then: goOn});
+				}
+			},
+			wentOn: function (frameNumber) {
+				if (current() && frameNumber < show.furthest) {
+					show.furthest = frameNumber;
+				}
 			},
 			phase: function (frameNumber) {
 				if (current() && show.phases.indexOf(frameNumber) < 0) {
@@ -514,45 +523,28 @@
 		}
 	}
 
-	// Time controls. A later frame is run to by the instance showing this one; an earlier
-	// one by a fresh instance from power-on.
+	// Another frame, asked for on the timeline: the program goes there (on in this instance,
+	// or back by a fresh one). After the run's end only a fresh instance can.
 	function goTo(target) {
-		if (!ready() || show.ended && target >= show.frame) {
+		if (!ready()) {
 			return;
 		}
 		target = Math.max(0, Math.round(target));
-		if (target === show.frame) {
+		if (show.ended) {
+			if (target < show.frame) {
+				loadProgram({goTo: target, keys: liveKeys});
+			}
 			return;
 		}
-		if (show.ended || target < show.frame) {
-			loadProgram({goTo: target, keys: liveKeys});
-		} else if (target === show.frame + 1) {
-			queueCommand(Step);
-		} else {
-			queueCommand(Advance, target);
-		}
+		queueCommand(Advance, target);
 	}
 
-	// Going on after a pause; from a past frame, the keys typed after it are dropped first.
+	// Going on after a pause: the program decides whether that is from here, or from a run
+	// again without the keys typed after this frame.
 	function goOn() {
-		if (!show.paused) {
-			return;
+		if (show.paused) {
+			queueCommand(Resume);
 		}
-		const from = frameStart(show.frame);
-		if (show.frame < show.furthest && liveKeys.some(function (key) {
-			return key.at >= from;
-		})) {
-			const kept = liveKeys.filter(function (key) {
-				return key.at < from;
-			});
-			show.furthest = show.frame;
-			loadProgram({goTo: show.frame, keys: kept, then: goOn});
-			return;
-		}
-		if (show.frame < show.furthest) {
-			show.furthest = show.frame;
-		}
-		queueCommand(Resume);
 	}
 
 	function togglePause() {
@@ -563,38 +555,11 @@
 		}
 	}
 
-	function startOfPhase() {
-		let start = 0;
-		for (const phase of show.phases) {
-			if (phase <= show.frame) {
-				start = phase;
-			}
-		}
-		// At the start of a phase already: the start of the one before.
-		if (start === show.frame && show.frame > 0) {
-			for (const phase of show.phases) {
-				if (phase < show.frame) {
-					start = phase;
-				}
-			}
-		}
-		return start;
+	// A button of the time controls: the key it stands for, which steps whether paused or
+	// not.
+	function timeKey(code, shift) {
+		queueInput({kind: TimeKey, code: code, key: code, modifiers: shift ? 1 : 0});
 	}
-
-	// While paused, as in the window: Left and Right a frame back and on, with Shift a second;
-	// Home the start of the phase.
-	const second = Math.round(FramesPerSecond);
-	const timeKeys = {
-		ArrowLeft: function (shift) {
-			goTo(show.frame - (shift ? second : 1));
-		},
-		ArrowRight: function (shift) {
-			goTo(show.frame + (shift ? second : 1));
-		},
-		Home: function () {
-			goTo(startOfPhase());
-		},
-	};
 
 	screen.addEventListener('keydown', function (event) {
 		// The system's own shortcuts (Cmd on a Mac) stay the browser's.
@@ -610,25 +575,15 @@
 			return;
 		}
 		// The page's own keys: the inspector (F12 as in the window, where the browser leaves it
-		// to the page; F9 where it does not) and, while paused, the time controls.
+		// to the page; F9 where it does not). While paused the program takes the time
+		// controls' keys, and any other key ends the pause.
 		if (event.code === 'F9' || event.code === 'F12') {
 			setInspecting(!show.inspecting);
-			return;
-		}
-		if (show.paused && timeKeys[event.code] && !event.ctrlKey && !event.altKey) {
-			timeKeys[event.code](event.shiftKey);
 			return;
 		}
 		if (event.code === 'PrintScreen') {
 			printScreenDown = true;
 			takeScreenshot();
-			return;
-		}
-		// Going on from a past frame drops the keys typed after it: the page does that itself.
-		const modifier = /^(Shift|Control|Alt|Meta|OS|CapsLock|NumLock|ScrollLock|AltGraph|ContextMenu)/
-			.test(event.code);
-		if (show.paused && !modifier && (event.code === 'Pause' && !event.ctrlKey || show.frame < show.furthest)) {
-			goOn();
 			return;
 		}
 		queueKey(event.code, event.key, modifiers(event));
@@ -706,19 +661,19 @@
 	});
 	button('pause', togglePause);
 	button('phase-start', function () {
-		goTo(startOfPhase());
+		timeKey('Home', false);
 	});
 	button('second-back', function () {
-		goTo(show.frame - second);
+		timeKey('ArrowLeft', true);
 	});
 	button('frame-back', function () {
-		goTo(show.frame - 1);
+		timeKey('ArrowLeft', false);
 	});
 	button('frame-forward', function () {
-		goTo(show.frame + 1);
+		timeKey('ArrowRight', false);
 	});
 	button('second-forward', function () {
-		goTo(show.frame + second);
+		timeKey('ArrowRight', true);
 	});
 	button('screenshot', takeScreenshot);
 	button('palettogram', makePalettogram);
@@ -1043,11 +998,11 @@
 		timelineReached.style.backgroundColor = bandColour(phases.length - 1);
 		timelineContext.fillStyle = '#e8c547';
 		for (const key of scriptKeys) {
-			timelineContext.fillRect(xOf(frameAt(key.at)) - 1, 0, 2, height * 0.3);
+			timelineContext.fillRect(xOf(key.frame) - 1, 0, 2, height * 0.3);
 		}
 		timelineContext.fillStyle = '#fff';
 		for (const key of liveKeys) {
-			timelineContext.fillRect(xOf(frameAt(key.at)) - 1, 0, 2, height * 0.3);
+			timelineContext.fillRect(xOf(key.frame) - 1, 0, 2, height * 0.3);
 		}
 	}
 
@@ -1094,6 +1049,7 @@
 				return;
 			}
 			module.ready = true;
+			second = module._web_frames_in_a_second();
 			layout();
 			start(module, run);
 			if (!animating) {

@@ -11,6 +11,8 @@
 #include "frontends/live/pacer.h"
 #include "frontends/session/palettogram.h"
 #include "frontends/live/phases.h"
+#include "frontends/live/seek.h"
+#include "frontends/live/time_steps.h"
 #include "frontends/picture/png_image.h"
 #include "frontends/text/seconds.h"
 #include "frontends/web/keymap.h"
@@ -67,6 +69,9 @@ public:
 			pacer_.wait_until(frame.time);
 		}
 		take_input(machine);
+		if (leave(machine)) {
+			return;
+		}
 		const machine::Ticks next = machine::frame_start(frame.number + 1);
 		bool pause_point = false;
 		while (next_pause_ < pauses_.size() && pauses_[next_pause_] < next) {
@@ -115,7 +120,7 @@ private:
 	{
 		switch (input.kind) {
 		case PageInput::Kind::Resume:
-			return true;
+			return go_on();
 		case PageInput::Kind::Screenshot:
 			screenshot();
 			return false;
@@ -123,8 +128,13 @@ private:
 			pause_requested_ = true;
 			return true;
 		case PageInput::Kind::Advance:
-			advance_to_ = input.frame;
-			return true;
+			return go_to(input.frame);
+		case PageInput::Kind::TimeKey: {
+			const MappedKey mapped = map_key(input.code, input.key, input.modifiers);
+			const frontends::HostCommand does =
+				frontends::paused_key(mapped.press ? mapped.press->word : 0, (input.modifiers & ModShift) != 0);
+			return does != frontends::HostCommand::Resume && step(does);
+		}
 		case PageInput::Kind::Key:
 			break;
 		}
@@ -132,8 +142,11 @@ private:
 		switch (mapped.host) {
 		case HostKey::Pause:
 			// Pause again ends a pause.
-			pause_requested_ = !controls_.paused();
-			return controls_.paused();
+			if (controls_.paused()) {
+				return go_on();
+			}
+			pause_requested_ = true;
+			return false;
 		case HostKey::FastForward:
 			controls_.apply(frontends::HostCommand::FastForward);
 			pacer_.set_speed(controls_.speed());
@@ -146,14 +159,83 @@ private:
 			break;
 		}
 		if (controls_.paused()) {
-			// A key meant for the PC ends the pause and is kept by it, as a PC's BIOS does.
-			return !mapped.modifier;
+			// The time controls' keys step, any other key ends the pause and goes no further,
+			// as in every front end. A modifier alone does neither.
+			if (mapped.modifier) {
+				return false;
+			}
+			const frontends::HostCommand does =
+				frontends::paused_key(mapped.press ? mapped.press->word : 0, (input.modifiers & ModShift) != 0);
+			if (does == frontends::HostCommand::Resume) {
+				return go_on();
+			}
+			return step(does);
 		}
 		if (mapped.press && !options_.scripted) {
-			machine.type_key(*mapped.press, machine.now());
-			page_.key_typed(*mapped.press, machine.now(), false);
+			const machine::Ticks at = machine.now();
+			machine.type_key(*mapped.press, at);
+			typed_.push_back({*mapped.press, at});
+			page_.key_typed(*mapped.press, at, frontends::frame_on_screen_at(at), false);
 		}
 		return false;
+	}
+
+	// The page runs the program again from power-on (a step back, or going on without the
+	// later keys): this run ends here, and nothing of it is the page's any more.
+	bool leave(machine::Machine& machine)
+	{
+		if (left_) {
+			machine.stop(0, "");
+		}
+		return left_;
+	}
+
+	// The frame on the page.
+	std::uint64_t shown_number() const { return shown_.frame ? shown_.frame->frame().number : 0; }
+
+	// A step of the time controls from the frame on the page, while paused: on in this run, or
+	// back by the page's run from power-on. True when the pause ends for it.
+	bool step(frontends::HostCommand step)
+	{
+		return go_to(frontends::step_target(shown_number(), step, phases_));
+	}
+
+	// To frame target: true when this run goes on to it (and pauses there).
+	bool go_to(std::uint64_t target)
+	{
+		const std::uint64_t shown = shown_number();
+		if (!shown_.frame || target == shown) {
+			return false;
+		}
+		if (target < shown) {
+			page_.go_back(target);
+			left_ = true;
+			return false;
+		}
+		if (target == shown + 1) {
+			pause_requested_ = true;
+		} else {
+			advance_to_ = target;
+		}
+		return true;
+	}
+
+	// The pause ends. On a frame that keys of the keyboard came after, the run goes on from
+	// it without them: the page runs it again with the keys kept. True when this run goes on.
+	bool go_on()
+	{
+		std::vector<frontends::ScriptedKey> keys = options_.replay;
+		keys.insert(keys.end(), typed_.begin(), typed_.end());
+		const std::vector<frontends::ScriptedKey> kept = frontends::keys_before_frame(keys, shown_number());
+		if (shown_.frame && kept.size() < keys.size()) {
+			page_.go_on(shown_number(), kept);
+			left_ = true;
+			return false;
+		}
+		if (shown_.frame) {
+			page_.went_on(shown_number());
+		}
+		return true;
 	}
 
 	void screenshot()
@@ -169,15 +251,18 @@ private:
 		controls_.apply(frontends::HostCommand::Pause);
 		page_.paused(true);
 		bool resumed = false;
-		while (!resumed) {
+		while (!resumed && !left_) {
 			page_.wait_for_input();
-			while (!resumed) {
+			while (!resumed && !left_) {
 				const auto input = page_.next_input();
 				if (!input) {
 					break;
 				}
 				resumed = handle(machine, *input);
 			}
+		}
+		if (leave(machine)) {
+			return;
 		}
 		controls_.apply(frontends::HostCommand::Resume);
 		page_.paused(false);
@@ -223,6 +308,9 @@ private:
 	bool pause_requested_ = false;
 	frontends::HostControls controls_;
 	std::optional<std::uint64_t> advance_to_;
+	// The keys of the page's keyboard typed in this run.
+	std::vector<frontends::ScriptedKey> typed_;
+	bool left_ = false;
 
 	frontends::PhaseLog phases_;
 	std::size_t reported_phases_ = 0;
@@ -308,7 +396,7 @@ machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry
 	front_end->watch(machine);
 	for (const frontends::ScriptedKey& key : options.keys) {
 		machine.type_key(key.key, key.at);
-		page.key_typed(key.key, key.at, true);
+		page.key_typed(key.key, key.at, frontends::frame_on_screen_at(key.at), true);
 	}
 	for (const frontends::ScriptedKey& key : options.replay) {
 		machine.type_key(key.key, key.at);

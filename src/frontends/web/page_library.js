@@ -37,7 +37,7 @@ mergeInto(LibraryManager.library, {
 
 	// The oldest input into code and key (UTF-8); returns kind << 8 | modifiers, or -1. The
 	// kinds are those of web::PageInput: 0 a key, 1 resume, 2 screenshot, 3 one frame on, 4
-	// on to the frame whose number is in code.
+	// to the frame whose number is in code, 5 a key of the time controls from a button.
 	page_next_input: function(code, codeSize, key, keySize) {
 		var input = Module['page'].nextInput();
 		if (!input) {
@@ -53,9 +53,32 @@ mergeInto(LibraryManager.library, {
 			number, time, graphics !== 0, waiting !== 0);
 	},
 
-	// A key reached the machine at emulated time at (ticks, exact in a double).
-	page_key_typed: function(word, ctrlBreak, at, scripted) {
-		Module['page'].keyTyped(word, ctrlBreak !== 0, at, scripted !== 0);
+	// A key reached the machine at emulated time at (ticks, exact in a double), as frame was
+	// on screen.
+	page_key_typed: function(word, ctrlBreak, at, frame, scripted) {
+		Module['page'].keyTyped(word, ctrlBreak !== 0, at, frame, scripted !== 0);
+	},
+
+	// The run goes back to frame, from power-on again.
+	page_go_back: function(frame) {
+		Module['page'].goBack(frame);
+	},
+
+	// The pause ended and the run goes on from frame in this instance.
+	page_went_on: function(frame) {
+		Module['page'].wentOn(frame);
+	},
+
+	// The run goes on from frame with the keys kept: count keys of four doubles each (word,
+	// Ctrl-Break, tick, frame).
+	page_go_on: function(frame, keys, count) {
+		var kept = [];
+		for (var i = 0; i < count; ++i) {
+			var at = keys / 8 + i * 4;
+			kept.push({word: HEAPF64[at], ctrlBreak: HEAPF64[at + 1] !== 0, at: HEAPF64[at + 2],
+				frame: HEAPF64[at + 3]});
+		}
+		Module['page'].goOn(frame, kept);
 	},
 
 	page_phase: function(frame) {
