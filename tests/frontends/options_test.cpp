@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -94,6 +95,69 @@ TEST(Options, MistakesGetOneClearLine)
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.error);
 		EXPECT_EQ(parse_options(c.arguments).error, c.error);
+	}
+}
+
+// Every number an option takes, at the edges of what it takes: the last value in and the first
+// value out on each side, with what the value in gives.
+TEST(Options, NumbersAreTakenUpToTheirLimitsAndNoFurther)
+{
+	// The time to the tick of the first frame, in nanoseconds as a user could type it.
+	std::string first_frame;
+	for (std::uint64_t ns = machine::FirstFrameAt * 1'000'000'000 / machine::TicksPerSecond - 2; first_frame.empty(); ++ns) {
+		const std::string text = "0." + std::string(9 - std::to_string(ns).size(), '0') + std::to_string(ns);
+		if (frontends::parse_seconds(text) == machine::FirstFrameAt) {
+			first_frame = text;
+		}
+	}
+	struct Case {
+		std::vector<std::string_view> arguments;
+		const char* error; // empty when taken
+		std::function<bool(const Options&)> gives;
+	};
+	const auto nothing = [](const Options&) { return true; };
+	const std::string at_first_frame = first_frame + ":a.png";
+	const Case cases[] = {
+		{{"--scale", "1"}, "", [](const Options& o) { return o.window.scale == 1; }},
+		{{"--scale", "9"}, "", [](const Options& o) { return o.window.scale == 9; }},
+		{{"--scale", "0"}, "--scale takes a whole number from 1 to 9, not '0'", nothing},
+		{{"--scale", "10"}, "--scale takes a whole number from 1 to 9, not '10'", nothing},
+		{{"--record-scale", "1"}, "", [](const Options& o) { return o.run.record.scale == 1; }},
+		{{"--record-scale", "9"}, "", [](const Options& o) { return o.run.record.scale == 9; }},
+		{{"--record-scale", "0"}, "--record-scale takes a whole number from 1 to 9, not '0'", nothing},
+		{{"--record-scale", "10"}, "--record-scale takes a whole number from 1 to 9, not '10'", nothing},
+		{{"--gif-fps", "50"}, "", [](const Options& o) { return o.run.record.gif_frame_cs == 2; }},
+		{{"--gif-fps", "1"}, "", [](const Options& o) { return o.run.record.gif_frame_cs == 100; }},
+		{{"--gif-fps", "4"}, "", [](const Options& o) { return o.run.record.gif_frame_cs == 25; }},
+		{{"--gif-fps", "051"}, "--gif-fps takes 50, 25, 20, 10, 5, 4, 2 or 1, not '051'", nothing},
+		{{"--gif-fps", "0"}, "--gif-fps takes 50, 25, 20, 10, 5, 4, 2 or 1, not '0'", nothing},
+		{{"--gif-fps", "100"}, "--gif-fps takes 50, 25, 20, 10, 5, 4, 2 or 1, not '100'", nothing},
+		{{"--gif-fps", "3"}, "--gif-fps takes 50, 25, 20, 10, 5, 4, 2 or 1, not '3'", nothing},
+		{{"--record-from", "0", "--record-to", "0.000000008"}, "",
+			[](const Options& o) { return o.run.record.from == 0 && o.run.record.to == 1; }},
+		{{"--record-from", "5", "--record-to", "5"}, "--record-to must come after --record-from", nothing},
+		{{"--record-from", "5.000000008", "--record-to", "5"}, "--record-to must come after --record-from", nothing},
+		{{"--record-to", "0"}, "--record-to must come after --record-from", nothing},
+		{{"--max-seconds", "9999999.999999999"}, "",
+			[](const Options& o) { return o.run.max_time == 10'000'000 * machine::TicksPerSecond; }},
+		{{"--max-seconds", "10000000"}, "--max-seconds takes a number of seconds, not '10000000'", nothing},
+		{{"--max-seconds", "0"}, "", [](const Options& o) { return o.run.max_time == 0u; }},
+		{{"--screenshot", at_first_frame}, "",
+			[](const Options& o) { return o.run.screenshots.at(0).at == machine::FirstFrameAt; }},
+		{{"--io-us", "1000000"}, "", [](const Options& o) { return o.run.machine.io_ticks == machine::TicksPerSecond; }},
+		{{"--io-us", "0.008"}, "", [](const Options& o) { return o.run.machine.io_ticks == 1u; }},
+	};
+	for (const Case& c : cases) {
+		std::string shown;
+		for (const std::string_view argument : c.arguments) {
+			shown += std::string(argument) + " ";
+		}
+		SCOPED_TRACE(shown);
+		const ParseResult r = parse_options(c.arguments);
+		EXPECT_EQ(r.error, c.error);
+		if (r.error.empty()) {
+			EXPECT_TRUE(c.gives(r.options));
+		}
 	}
 }
 
