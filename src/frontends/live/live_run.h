@@ -1,10 +1,12 @@
 #pragma once
-// A run a person watches and steers, the same under every live front end: it runs the
-// program through the time controls (going back runs it again from power-on), paces
+// A run a person watches and steers, the same under the window and the terminal: it runs
+// the program through the time controls (going back runs it again from power-on), paces
 // emulated time to real time, keeps the host's pause, fast forward and inspector, carries
 // out the host's commands, and decides what a key meant for the PC does while the PC is
 // paused. The session records what the run writes. A front end maps its own events to a PC
-// key or a host command, hands them here, and draws the frames it is told to show.
+// key or a host command, hands them here, and draws the frames it is told to show. (The
+// page's module, whose runs are each a fresh instance, decides by the same rules in
+// frontends/web/page_front_end.)
 //
 // In the front end's frame callback:
 //   if (live.passing(machine, frame)) return;   // on the way to a step's target ahead
@@ -55,8 +57,6 @@ public:
 	// The frame on screen: it goes to the session (the recording, the screenshots by time,
 	// the palettogram), and the time controls step from it. Once a frame.
 	void show(machine::Machine& machine, const machine::Frame& frame);
-	// Whether frame has been handed to show.
-	bool shown(const machine::Frame& frame) const { return has_shown_ && shown_number_ == frame.number; }
 
 	// A key meant for the PC. Running, it is typed. Paused, it goes no further: the time
 	// controls' keys step (shifted: Shift was held, which the grey keys' words do not show),
@@ -86,8 +86,6 @@ public:
 	std::string position(const machine::Frame& frame) const { return controls_.position(frame); }
 	// Whether frame comes before the furthest one shown.
 	bool in_the_past(std::uint64_t frame) const { return controls_.timeline().in_the_past(frame); }
-	// Whether a step has been taken in this run.
-	bool stepped() const { return controls_.used(); }
 	const PhaseLog& phases() const { return controls_.phases(); }
 
 	Session& session() { return session_; }

@@ -7,11 +7,12 @@
 // it without showing or waiting for the frames on the way. Going on from a past frame drops
 // the keys pressed after it.
 //
-// A front end runs the machine through run(), hands every frame to frame() first, and, while
-// paused, carries out the person's steps with step(): a step that moves returns Leave, and the
-// front end then returns from its frame callback at once; the target frame is the next one it
-// shows, still paused. Frames passed over on the way forward are still the session's (the
-// screenshots by time, the palettogram) but are neither shown nor paced.
+// Where the run goes and how it gets there, for the live run (frontends/live/live_run.h),
+// which alone asks: it runs the machine through run(), hands every frame to passing() first,
+// and, while paused, takes the person's steps with step(): a step that moves returns Leave,
+// and the front end then returns from its frame callback at once; the target frame is the
+// next one it shows, still paused. Frames passed over on the way forward are still the
+// session's (the screenshots by time, the palettogram) but are neither shown nor paced.
 
 #include <cstdint>
 #include <optional>
