@@ -95,11 +95,11 @@ struct SectionNote {
 constexpr SectionNote Notes[] = {
 	{Terminal,
 		"  Keys of the terminal: Ctrl-Z suspends; Ctrl-C is the PC's Ctrl-C. Never passed\n"
-		"  to the PC: F2 pauses until F2 again or a key meant for the PC, F3 runs it four\n"
-		"  times as fast until pressed again, F4 saves a screenshot, Shift+F4 starts and\n"
-		"  stops a recording, F12 shows and hides the inspector; while paused, Left and\n"
-		"  Right step a frame, Shift+Left and Shift+Right a second, Home goes to the start\n"
-		"  of the phase on screen.\n"},
+		"  to the PC: F1 shows and hides these keys, F2 pauses until F2 again or a key\n"
+		"  meant for the PC, F3 runs it four times as fast until pressed again, F4 saves a\n"
+		"  screenshot, Shift+F4 starts and stops a recording, F12 shows and hides the\n"
+		"  inspector; while paused, Left and Right step a frame, Shift+Left and\n"
+		"  Shift+Right a second, Home goes to the start of the phase on screen.\n"},
 	{Window,
 		"  Keys of the window, never passed to the PC: F1 shows and hides these keys over\n"
 		"  the picture, Alt+Enter fullscreen, F4 or Print Screen a screenshot, Shift+F4 or\n"

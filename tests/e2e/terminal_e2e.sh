@@ -69,11 +69,19 @@ expected_screen() {
 	done
 }
 
+# The host's own lines over the picture (the warning of flashing colours until the graphics,
+# the hint of F1 in the first seconds) are not the text screen's: they are left out of the
+# comparison, and the opening text must have the warning.
+host_lines='^ *(Warning: this show flashes.*|[a-z ,]*(seizures|epilepsy)[a-z ,.]*|F1: keys) ?$'
 check_screen() {
 	local name=$1
 	shift
 	expected_screen "$top" "$left" "$@" >"$work/want"
 	tm capture-pane -p -t e2e >"$work/got"
+	if [ "$name" = opening ]; then
+		grep -q "^ *Warning: this show flashes" "$work/got" || fail "no warning of flashing colours under the opening text"
+	fi
+	sed -i -E "s/$host_lines//" "$work/got"
 	diff -u "$work/want" "$work/got" >&2 || fail "the $name text is not as it should be"
 }
 

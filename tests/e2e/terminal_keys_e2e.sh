@@ -259,7 +259,7 @@ wait_for 60 status_has "^paused  frame $((frame - 3))  [0-9.]+ s  \(past\)  13h"
 picture >"$work/back"
 ! cmp -s "$work/live" "$work/back" || fail "three frames back shows the same picture in the fade-in"
 tm send-keys -t e2e F4
-wait_for 20 status_has "  screenshot " || fail "no word of the screenshot: '$(status_line)'"
+wait_for 20 status_has "  Screenshot saved: " || fail "no word of the screenshot: '$(status_line)'"
 tm send-keys -t e2e Right Right Right
 wait_for 60 status_has "^paused  frame $frame  [0-9.]+ s  13h" || fail "three frames forward again: '$(status_line)'"
 picture >"$work/again"

@@ -56,10 +56,10 @@ const SequenceCase sequence_cases[] = {
 	{"Shift+F4 as xterm sends it, both forms, and as rxvt and the Linux console do (F14)",
 		"\x1b[1;2S\x1b[14;2~\x1b[26~", {host(HostKey::Record), host(HostKey::Record), host(HostKey::Record)}},
 	{"F12 for the inspector", "\x1b[24~", {host(HostKey::Inspector)}},
+	{"F1 for the help, as SS3 and as CSI", "\x1bOP\x1b[11~", {host(HostKey::Help), host(HostKey::Help)}},
 	// The other function keys, the host keys with other modifiers, and the keys the program
 	// is usually given, all reach the PC.
-	{"F1, F5 to F11 are the PC's", "\x1bOP\x1b[15~\x1b[20~\x1b[21~\x1b[23~",
-		{pc(0x3B00), pc(0x3F00), pc(0x4300), pc(0x4400), pc(0x8500)}},
+	{"F5 to F11 are the PC's", "\x1b[15~\x1b[20~\x1b[21~\x1b[23~", {pc(0x3F00), pc(0x4300), pc(0x4400), pc(0x8500)}},
 	{"Ctrl and Alt with a host key are the PC's", "\x1b[1;5Q\x1b[13;3~\x1b[1;5S\x1b[24;5~",
 		{pc(0x5F00), pc(0x6A00), pc(0x6100), pc(0x8A00)}},
 	{"Shift with F2, F3, F12 is the PC's, rxvt's F13 form too", "\x1b[1;2Q\x1b[24;2~\x1b[25~",

@@ -178,6 +178,31 @@ TEST(InspectorGrid, EachRegisterInItsFrameColoursTopOverBottomAndWrittenOnesMark
 	EXPECT_EQ(narrow[static_cast<std::size_t>(9 * 20 + 19)].background, nearest_palette_index({0x3E, 0, 0}));
 }
 
+// A line too long for the terminal keeps its file's name whole: the folders before it give way.
+TEST(StatusLine, ALongLineIsShortenedKeepingTheFilesName)
+{
+	struct Case {
+		const char* text;
+		int columns;
+		const char* want;
+	};
+	const Case cases[] = {
+		{"Screenshot saved: ~/palette-show-0001.png", 80, "Screenshot saved: ~/palette-show-0001.png"},
+		{"Screenshot saved: /home/ann/pictures/of/shows/palette-show-0001.png", 50,
+			"Screenshot saved: ...f/shows/palette-show-0001.png"},
+		{"paused  Recording to /home/ann/a/very/long/folder/show.gif  frame 3", 42,
+			"paused  Recording to .../show.gif  frame 3"},
+		// Where the name alone is too long, the line is cut at the end.
+		{"Screenshot saved: /a/palette-show-0001.png", 24, "Screenshot saved: /a/pal"},
+		{"no file in this line at all", 10, "no file in"},
+	};
+	for (const Case& c : cases) {
+		const std::string fitted = fit_line(c.text, c.columns);
+		EXPECT_EQ(fitted, c.want) << c.text << " in " << c.columns;
+		EXPECT_LE(fitted.size(), static_cast<std::size_t>(c.columns));
+	}
+}
+
 TEST(StatusLine, SaysWhatTheHostKeysDidInOrderAndOnlyWhatPrints)
 {
 	EXPECT_EQ(status_text({}), "");

@@ -24,7 +24,7 @@ TEST(Overlay, LinesWrapAtSpacesAndALongWordIsCut)
 		{{"one  two", ""}, 3, {"one", "two", ""}},
 	};
 	for (const Case& c : cases) {
-		EXPECT_EQ(wrap_lines(c.lines, c.columns), c.want) << c.lines.front() << " at " << c.columns;
+		EXPECT_EQ(frontends::wrap_lines(c.lines, c.columns), c.want) << c.lines.front() << " at " << c.columns;
 	}
 }
 
@@ -51,8 +51,8 @@ TEST(Overlay, TextBoxIsTheLinesInTheFontOverATranslucentGround)
 
 TEST(Overlay, HelpListsEveryHostKeyOfTheFrontEnd)
 {
-	const Lines window = help_lines(frontends::KeySet::Window);
-	const Lines terminal = help_lines(frontends::KeySet::Terminal);
+	const Lines window = frontends::help_lines(frontends::KeySet::Window);
+	const Lines terminal = frontends::help_lines(frontends::KeySet::Terminal);
 	const auto has = [](const Lines& lines, const std::string& start) {
 		for (const std::string& line : lines) {
 			if (line.rfind(start, 0) == 0) {

@@ -1,5 +1,6 @@
 #include "frontends/session/host_help.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,41 @@ std::span<const KeyHelp> key_help(KeySet set)
 		return window_keys;
 	}
 	return window_keys;
+}
+
+std::vector<std::string> help_lines(KeySet keys)
+{
+	const auto help = key_help(keys);
+	std::size_t width = 0;
+	for (const KeyHelp& key : help) {
+		width = std::max(width, std::string(key.keys).size());
+	}
+	std::vector<std::string> lines{KeyHelpTitle, ""};
+	for (const KeyHelp& key : help) {
+		std::string line = key.keys;
+		line.resize(width + 2, ' ');
+		lines.push_back(line + key.does);
+	}
+	return lines;
+}
+
+std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, int columns)
+{
+	columns = std::max(columns, 1);
+	std::vector<std::string> wrapped;
+	for (const std::string& line : lines) {
+		std::string rest = line;
+		while (static_cast<int>(rest.size()) > columns) {
+			const std::size_t space = rest.rfind(' ', static_cast<std::size_t>(columns));
+			const std::size_t cut = space == std::string::npos || space == 0 ? static_cast<std::size_t>(columns) : space;
+			wrapped.push_back(rest.substr(0, cut));
+			rest = rest.substr(cut);
+			const std::size_t first = rest.find_first_not_of(' ');
+			rest = first == std::string::npos ? std::string() : rest.substr(first);
+		}
+		wrapped.push_back(rest);
+	}
+	return wrapped;
 }
 
 std::string paused_notice(KeySet set)

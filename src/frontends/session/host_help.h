@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace frontends {
 
@@ -25,6 +26,12 @@ struct KeyHelp {
 
 // The host keys of a front end, in the order its help lists them.
 std::span<const KeyHelp> key_help(KeySet set);
+
+// The help of the host keys as lines: a title, then each key beside what it does.
+std::vector<std::string> help_lines(KeySet keys);
+
+// lines wrapped at spaces to at most columns characters (a longer word is cut there).
+std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, int columns);
 
 // The help overlay's title line and the hint a live run shows in its first seconds.
 constexpr const char* KeyHelpTitle = "Keys of the host (F1 hides this)";

@@ -6,7 +6,8 @@ namespace terminal {
 
 namespace {
 
-constexpr std::array<HostKeyEntry, 5> table = {{
+constexpr std::array<HostKeyEntry, 6> table = {{
+	{HostKey::Help, 0x3B00, "F1", "show or hide the host keys"},
 	{HostKey::Pause, 0x3C00, "F2", "pause, until F2 again or a key meant for the PC"},
 	{HostKey::FastForward, 0x3D00, "F3", "fast forward on and off"},
 	{HostKey::Screenshot, 0x3E00, "F4", "save a screenshot"},

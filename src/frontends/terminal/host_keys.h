@@ -3,9 +3,10 @@
 // or Scroll Lock, which the window uses, so the terminal takes function keys that every
 // terminal sends in their place: F2 pauses (Pause), F3 runs fast (Scroll Lock), F4 saves a
 // screenshot (Print Screen) and Shift+F4 starts and stops a recording (Shift+Print Screen);
-// F12 shows and hides the inspector, as in the window. F1 and F5 to F11 stay the PC's (F1,
-// F10 and F11 are kept by many terminals for help, the menu and fullscreen anyway). They are
-// known by the BIOS words the input decoder gives them.
+// F12 shows and hides the inspector, as in the window; F1 shows and hides the help of these
+// keys over the picture. F5 to F11 stay the PC's (F10 and F11 are kept by many terminals for
+// the menu and fullscreen anyway). They are known by the BIOS words the input decoder gives
+// them; a key script still types them to the PC.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,7 @@
 namespace terminal {
 
 enum class HostKey {
+	Help,
 	Pause,
 	FastForward,
 	Screenshot,

@@ -34,5 +34,12 @@ std::string status_text(const StatusFacts& facts);
 // Writes text into row of cells (a grid terminal.columns wide) from its first column, grey on
 // black, cut off at the terminal's width.
 void draw_status(const std::string& text, int row, ColourMode mode, Size terminal, std::vector<Cell>& cells);
+// The same from column on: a line over the picture.
+void draw_over(const std::string& text, int row, int column, ColourMode mode, Size terminal, std::vector<Cell>& cells);
+
+// text in at most columns characters: as it is when it fits; else a file's name in it (the
+// last word with a slash) is kept whole and the folders before it are cut short with "...",
+// and what still does not fit is cut at the end.
+std::string fit_line(const std::string& text, int columns);
 
 } // namespace terminal

@@ -1,7 +1,9 @@
 #include "frontends/terminal/terminal_front_end.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "frontends/session/host_help.h"
 #include "frontends/terminal/inspector_grid.h"
 #include "frontends/terminal/screen_plan.h"
 #include "machine/machine.h"
@@ -44,6 +46,7 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalSession& session, frontends::LiveRun&
 	  encoder_(EncoderOptions{!options.full_redraw, false}), size_(session.size()), inspector_(options.inspect)
 {
 	live_.observe(writes_);
+	notices_.start(seconds_now());
 }
 
 void TerminalFrontEnd::frame(machine::Machine& machine, const machine::Frame& frame)
@@ -78,7 +81,9 @@ void TerminalFrontEnd::frame(machine::Machine& machine, const machine::Frame& fr
 		stay_paused(machine, frame);
 		return;
 	}
-	if (!on_time) {
+	// In fast forward a picture that would flash too often is not drawn: the one on screen
+	// stays.
+	if (!on_time || !flash_limit_.admit(frame, seconds_now(), live_.speed() > 1)) {
 		count(frame, false, 0);
 		return;
 	}
@@ -97,7 +102,8 @@ void TerminalFrontEnd::stay_paused(machine::Machine& machine, const machine::Fra
 			leaving_ = false;
 			break;
 		}
-		if (redraw_ || changed_ || status_text(status(frame)) != shown_status_) {
+		if (redraw_ || changed_ || status_text(status(frame)) != shown_status_
+			|| notices_.lines(seconds_now()) != shown_notices_) {
 			draw(frame);
 		}
 	}
@@ -184,6 +190,9 @@ void TerminalFrontEnd::act_on(machine::Machine& machine, HostKey key)
 {
 	changed_ = true;
 	switch (key) {
+	case HostKey::Help:
+		notices_.toggle_help();
+		break;
 	case HostKey::Pause:
 		command(machine, frontends::HostCommand::Pause);
 		break;
@@ -223,12 +232,12 @@ StatusFacts TerminalFrontEnd::status(const machine::Frame& frame)
 	// The host's messages go to standard error only once the terminal is put back: each new
 	// one shows here for a while.
 	const std::int64_t now = time_.now();
-	if (live_.session().messages_said() != messages_seen_) {
-		messages_seen_ = live_.session().messages_said();
+	if (live_.session().notices() != messages_seen_) {
+		messages_seen_ = live_.session().notices();
 		message_until_ns_ = now + MessageNs;
 	}
 	if (messages_seen_ != 0 && now < message_until_ns_) {
-		facts.message = live_.session().last_message();
+		facts.message = live_.session().notice();
 	}
 	return facts;
 }
@@ -263,8 +272,12 @@ void TerminalFrontEnd::draw(const machine::Frame& frame)
 			}
 		}
 		shown_status_ = status_text(facts);
-		draw_status(shown_status_, *plan.status_row, mode_, size_, cells_);
+		draw_status(fit_line(shown_status_, size_.columns), *plan.status_row, mode_, size_, cells_);
 	}
+	if (frame.mode != machine::VideoMode::Text) {
+		notices_.graphics_began();
+	}
+	draw_overlay(plan, frame);
 	out_.clear();
 	encoder_.encode(cells_, cursor, out_);
 	if (!out_.empty() && !session_.write_all(out_)) {
@@ -272,6 +285,44 @@ void TerminalFrontEnd::draw(const machine::Frame& frame)
 		redraw_ = true;
 	}
 	count(frame, true, out_.size());
+}
+
+void TerminalFrontEnd::draw_overlay(const ScreenPlan& plan, const machine::Frame& frame)
+{
+	shown_notices_ = notices_.lines(seconds_now());
+	shown_overlay_ = shown_notices_;
+	// Without a status line the host's message shows over the picture.
+	if (!plan.status_row) {
+		if (const std::string message = status(frame).message; !message.empty()) {
+			shown_overlay_.push_back(message);
+		}
+	}
+	const Layout& picture = plan.picture;
+	const int width = picture.too_small ? size_.columns : std::min(picture.area.columns, size_.columns);
+	const int left = picture.too_small ? 0 : picture.left;
+	const int bottom = picture.too_small ? size_.rows : std::min(picture.top + picture.area.rows, size_.rows);
+	const auto lines = frontends::wrap_lines(shown_overlay_, std::max(1, width - 2));
+	int row = bottom - static_cast<int>(lines.size());
+	if (plan.status_row && row + static_cast<int>(lines.size()) > *plan.status_row) {
+		row = *plan.status_row - static_cast<int>(lines.size());
+	}
+	for (const std::string& line : lines) {
+		draw_over(" " + line + " ", row++, left, mode_, size_, cells_);
+	}
+	if (!notices_.help()) {
+		return;
+	}
+	const auto help = frontends::wrap_lines(frontends::help_lines(frontends::KeySet::Terminal), std::max(1, width - 2));
+	std::size_t longest = 0;
+	for (const std::string& line : help) {
+		longest = std::max(longest, line.size());
+	}
+	const int help_left = left + std::max(0, (width - static_cast<int>(longest) - 2) / 2);
+	int help_row = std::max(0, picture.top + (std::min(picture.area.rows, size_.rows) - static_cast<int>(help.size())) / 2);
+	for (std::string line : help) {
+		line.resize(longest, ' ');
+		draw_over(" " + line + " ", help_row++, help_left, mode_, size_, cells_);
+	}
 }
 
 void TerminalFrontEnd::count(const machine::Frame& frame, bool drawn, std::size_t bytes)

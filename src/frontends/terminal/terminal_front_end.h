@@ -19,6 +19,9 @@
 #include "frontends/picture/inspector.h"
 #include "frontends/live/live_run.h"
 #include "frontends/live/pacer.h"
+#include "frontends/live/flash_limit.h"
+#include "frontends/live/host_notices.h"
+#include "frontends/terminal/screen_plan.h"
 #include "frontends/terminal/colours.h"
 #include "frontends/terminal/host_keys.h"
 #include "frontends/terminal/input_decoder.h"
@@ -91,6 +94,9 @@ private:
 	StatusFacts status(const machine::Frame& frame);
 	void suspend();
 	void draw(const machine::Frame& frame);
+	// The help of the host keys at the picture's middle, the warning and the hint at its bottom.
+	void draw_overlay(const ScreenPlan& plan, const machine::Frame& frame);
+	double seconds_now() { return static_cast<double>(time_.now()) / 1e9; }
 	void count(const machine::Frame& frame, bool drawn, std::size_t bytes);
 
 	TerminalSession& session_;
@@ -125,6 +131,10 @@ private:
 	std::int64_t message_until_ns_ = 0;
 	// The status line as last drawn, to redraw a paused frame when it changes.
 	std::string shown_status_;
+	frontends::HostNotices notices_{frontends::KeySet::Terminal};
+	std::vector<std::string> shown_notices_; // as last drawn
+	std::vector<std::string> shown_overlay_; // and with the host's message
+	frontends::FlashLimit flash_limit_;
 };
 
 } // namespace terminal

@@ -13,25 +13,6 @@ constexpr int Padding = 6; // around the text, at scale 1
 
 } // namespace
 
-std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, int columns)
-{
-	columns = std::max(columns, 1);
-	std::vector<std::string> wrapped;
-	for (const std::string& line : lines) {
-		std::string rest = line;
-		while (static_cast<int>(rest.size()) > columns) {
-			const std::size_t space = rest.rfind(' ', static_cast<std::size_t>(columns));
-			const std::size_t cut = space == std::string::npos || space == 0 ? static_cast<std::size_t>(columns) : space;
-			wrapped.push_back(rest.substr(0, cut));
-			rest = rest.substr(cut);
-			const std::size_t first = rest.find_first_not_of(' ');
-			rest = first == std::string::npos ? std::string() : rest.substr(first);
-		}
-		wrapped.push_back(rest);
-	}
-	return wrapped;
-}
-
 OverlayImage text_box(const std::vector<std::string>& lines, int scale)
 {
 	OverlayImage image;
@@ -63,22 +44,6 @@ OverlayImage text_box(const std::vector<std::string>& lines, int scale)
 		}
 	}
 	return image;
-}
-
-std::vector<std::string> help_lines(frontends::KeySet keys)
-{
-	const auto help = frontends::key_help(keys);
-	std::size_t width = 0;
-	for (const frontends::KeyHelp& key : help) {
-		width = std::max(width, std::string(key.keys).size());
-	}
-	std::vector<std::string> lines{frontends::KeyHelpTitle, ""};
-	for (const frontends::KeyHelp& key : help) {
-		std::string line = key.keys;
-		line.resize(width + 2, ' ');
-		lines.push_back(line + key.does);
-	}
-	return lines;
 }
 
 void blend_over(const OverlayImage& image, std::uint32_t* dst, int pitch, int dst_w, int dst_h, int x, int y)

@@ -24,14 +24,8 @@ struct OverlayImage {
 constexpr std::uint32_t OverlayGround = 0xD0101010;
 constexpr std::uint32_t OverlayText = 0xFFF0F0F0;
 
-// lines wrapped at spaces to at most columns characters (a longer word is cut there).
-std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, int columns);
-
 // The lines in a box, each glyph scale times its size; nothing for no lines.
 OverlayImage text_box(const std::vector<std::string>& lines, int scale);
-
-// The help of the host keys: a title, then each key beside what it does.
-std::vector<std::string> help_lines(frontends::KeySet keys);
 
 // Lays image over the pixels of dst (0xXXRRGGBB, pitch pixels a row) at x, y, clipped to
 // dst_w x dst_h.

@@ -128,7 +128,12 @@ void WindowFrontEnd::take(machine::Machine& machine, const machine::Frame& frame
 		inspector_.frame(frame, position(frame));
 		update_inspector();
 	}
-	presenter_.keep(frame);
+	// In fast forward a picture that would flash too often is not shown: the one on screen
+	// stays.
+	const bool limited = !live_.paused() && live_.speed() > 1;
+	if (flash_limit_.admit(frame, seconds_now(), limited)) {
+		presenter_.keep(frame);
+	}
 }
 
 // Where the run is, for the panel: the frame, its time, whether it is past, and a pause.
@@ -279,8 +284,8 @@ void WindowFrontEnd::update_overlay()
 	overlay_lines_ = lines;
 	overlay_help_ = help;
 	overlay_columns_ = columns;
-	presenter_.set_overlay(text_box(wrap_lines(lines, columns), scale),
-		help ? text_box(wrap_lines(help_lines(frontends::KeySet::Window), columns), scale) : OverlayImage{});
+	presenter_.set_overlay(text_box(frontends::wrap_lines(lines, columns), scale),
+		help ? text_box(frontends::wrap_lines(frontends::help_lines(frontends::KeySet::Window), columns), scale) : OverlayImage{});
 }
 
 void WindowFrontEnd::show_state()

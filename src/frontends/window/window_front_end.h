@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/live/flash_limit.h"
 #include "frontends/live/host_controls.h"
 #include "frontends/live/host_notices.h"
 #include "frontends/live/live_run.h"
@@ -69,6 +70,7 @@ private:
 	bool closed_ = false;
 	bool print_console_ = false;
 	frontends::HostNotices notices_{frontends::KeySet::Window};
+	frontends::FlashLimit flash_limit_;
 	std::vector<std::string> overlay_lines_;
 	bool overlay_help_ = false;
 	int overlay_columns_ = 0;
