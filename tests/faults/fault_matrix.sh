@@ -228,6 +228,30 @@ for sig in TERM:143 INT:130 HUP:129 USR1:138 ALRM:142; do
 		"$status, $(leftovers trace), $([ "$(holds "$work/f/trace" old)" = yes ] && echo old trace kept || echo trace changed)"
 done
 
+# The output folder moved while the run writes into it: the files are committed, or their
+# temporaries removed, in the folder itself wherever it has gone.
+for sig in none TERM; do
+	fresh
+	rm -rf "$work/moved"
+	mkdir "$work/f/out"
+	"$exe" --headless --keys "Enter@1 Space@10 Space@20 x@25" --record "$work/f/out/x.gif" --trace "$work/f/out/t" \
+		>/dev/null 2>"$work/err" &
+	pid=$!
+	for _ in $(seq 100); do [ "$(find "$work/f/out" -name '*.part' | wc -l)" = 2 ] && break; sleep 0.05; done
+	mv "$work/f/out" "$work/moved"
+	[ $sig = none ] || kill -s $sig $pid
+	for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+	kill -0 $pid 2>/dev/null && kill -KILL $pid
+	wait $pid
+	status=$?
+	if [ $sig = none ]; then
+		row "the output folder moved mid-run" "120, t x.gif in it" "$status, $(cd "$work/moved" && LC_ALL=C ls | tr '\n' ' ')in it"
+	else
+		row "the output folder moved mid-run, then SIGTERM" "143, nothing in it" "$status, $([ -z "$(ls -A "$work/moved")" ] && echo nothing || ls "$work/moved" | tr '\n' ' ') in it"
+	fi
+done
+rm -rf "$work/moved"
+
 # A write that fails part way (a file size limit stands in for a full disk).
 fresh
 (ulimit -f 16; exec "$exe" --headless --keys "$keys" --dump-vram "$work/f/vram" >/dev/null 2>"$work/err")

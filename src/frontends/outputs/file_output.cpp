@@ -41,6 +41,19 @@ std::string folder_of(const std::string& path)
 	return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string name_of(const std::string& path)
+{
+	const std::size_t slash = path.rfind('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder path is in, open for making, renaming and removing files in it: the same folder
+// however it is moved or renamed while the file is written. -1 with errno set.
+int open_folder_of(const std::string& path)
+{
+	return ::open(folder_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 std::string random_letters()
 {
 	static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz234567";
@@ -61,21 +74,27 @@ std::string random_letters()
 	return letters;
 }
 
-// A new file beside target that nobody else can have made or linked: created exclusively,
-// never through a symbolic link. Returns its descriptor, or -1 with errno set.
-int create_temporary(const std::string& target, std::string& temporary)
+// A new file in folder (a descriptor) that nobody else can have made or linked: created
+// exclusively, never through a symbolic link. Returns its descriptor and sets name, or -1 with
+// errno set.
+int create_temporary(int folder, std::string& name)
 {
-	const std::string folder = folder_of(target);
-	const std::string prefix = folder == "." && target.find('/') == std::string::npos ? "" : folder + "/";
 	for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-		temporary = prefix + "palette-show-" + random_letters() + ".part";
-		const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+		name = "palette-show-" + random_letters() + ".part";
+		const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 		if (fd >= 0 || errno != EEXIST) {
 			return fd;
 		}
 	}
 	errno = EEXIST;
 	return -1;
+}
+
+// The temporary's path as the user would name it, for messages.
+std::string beside(const std::string& target, const std::string& name)
+{
+	const std::string folder = folder_of(target);
+	return folder == "." && target.find('/') == std::string::npos ? name : folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 } // namespace
@@ -134,7 +153,8 @@ OutputFile::~OutputFile()
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
 	: path_(std::move(other.path_)), target_(std::move(other.target_)),
-	  temporary_(std::exchange(other.temporary_, {})), slot_(std::exchange(other.slot_, -1)),
+	  temporary_(std::exchange(other.temporary_, {})), temporary_name_(std::exchange(other.temporary_name_, {})),
+	  folder_(std::exchange(other.folder_, -1)), slot_(std::exchange(other.slot_, -1)),
 	  file_(std::exchange(other.file_, nullptr)), size_(other.size_), error_(other.error_),
 	  fresh_(std::move(other.fresh_)), number_(other.number_)
 {
@@ -147,6 +167,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
 		path_ = std::move(other.path_);
 		target_ = std::move(other.target_);
 		temporary_ = std::exchange(other.temporary_, {});
+		temporary_name_ = std::exchange(other.temporary_name_, {});
+		folder_ = std::exchange(other.folder_, -1);
 		slot_ = std::exchange(other.slot_, -1);
 		file_ = std::exchange(other.file_, nullptr);
 		size_ = other.size_;
@@ -178,12 +200,28 @@ std::string OutputFile::open(const std::string& path)
 		const OutsideWait wait;
 		fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
 	} else {
-		fd = create_temporary(target_, temporary_);
-		if (fd >= 0) {
-			slot_ = note_temporary(temporary_);
-		}
+		fd = create_temporary_for_target();
 	}
 	return take_descriptor(fd);
+}
+
+int OutputFile::create_temporary_for_target()
+{
+	folder_ = open_folder_of(target_);
+	if (folder_ < 0) {
+		return -1;
+	}
+	const int fd = create_temporary(folder_, temporary_name_);
+	if (fd < 0) {
+		const int error = errno;
+		::close(std::exchange(folder_, -1));
+		temporary_name_.clear();
+		errno = error;
+		return -1;
+	}
+	temporary_ = beside(target_, temporary_name_);
+	slot_ = note_temporary(folder_, temporary_name_);
+	return fd;
 }
 
 std::string OutputFile::open_fresh(FreshNames names, int n)
@@ -200,19 +238,13 @@ std::string OutputFile::open_fresh(FreshNames names, int n)
 	// The name is new, whatever is there by the commit: nothing under it is looked at or
 	// followed, the temporary goes beside it.
 	target_ = path_;
-	const int fd = create_temporary(target_, temporary_);
-	if (fd >= 0) {
-		slot_ = note_temporary(temporary_);
-	}
-	return take_descriptor(fd);
+	return take_descriptor(create_temporary_for_target());
 }
 
 std::string OutputFile::take_descriptor(int fd)
 {
 	if (fd < 0) {
-		const int error = errno;
-		temporary_.clear();
-		return cannot(path_, std::strerror(error));
+		return cannot(path_, std::strerror(errno));
 	}
 	file_ = ::fdopen(fd, "wb");
 	if (file_ == nullptr) {
@@ -228,7 +260,7 @@ std::string OutputFile::take_descriptor(int fd)
 void OutputFile::take_fresh_name()
 {
 	for (;;) {
-		const int error = link_new(temporary_, target_);
+		const int error = link_new(folder_, temporary_name_, name_of(target_));
 		if (error != EEXIST) {
 			if (error != 0) {
 				keep_error(error);
@@ -310,14 +342,14 @@ std::string OutputFile::commit()
 	if (!temporary_.empty()) {
 		if (error_ == 0 && fresh_) {
 			take_fresh_name();
-		} else if (error_ == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+		} else if (error_ == 0
+			&& ::renameat(folder_, temporary_name_.c_str(), folder_, name_of(target_).c_str()) != 0) {
 			keep_error(errno);
 		}
 		if (error_ != 0) {
-			::unlink(temporary_.c_str());
+			::unlinkat(folder_, temporary_name_.c_str(), 0);
 		}
-		forget_temporary(std::exchange(slot_, -1));
-		temporary_.clear();
+		drop_temporary();
 	}
 	return error_ != 0 ? failure() : std::string();
 }
@@ -330,28 +362,47 @@ void OutputFile::discard()
 		std::fclose(std::exchange(file_, nullptr));
 	}
 	if (!temporary_.empty()) {
-		::unlink(temporary_.c_str());
-		forget_temporary(std::exchange(slot_, -1));
-		temporary_.clear();
+		::unlinkat(folder_, temporary_name_.c_str(), 0);
+		drop_temporary();
+	}
+}
+
+void OutputFile::drop_temporary()
+{
+	forget_temporary(std::exchange(slot_, -1));
+	temporary_.clear();
+	temporary_name_.clear();
+	if (folder_ >= 0) {
+		::close(std::exchange(folder_, -1));
 	}
 }
 
 int link_new(const std::string& file, const std::string& name)
 {
-	if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+	return link_new(AT_FDCWD, file, name);
+}
+
+int link_new(int folder, const std::string& file, const std::string& name)
+{
+	if (::renameat2(folder, file.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
 		return 0;
 	}
 	if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
 		return errno;
 	}
-	return link_new_by_hard_link(file, name);
+	return link_new_by_hard_link(folder, file, name);
 }
 
 int link_new_by_hard_link(const std::string& file, const std::string& name)
 {
-	// link fails with EEXIST, whatever name is, even a link to nothing.
-	if (::link(file.c_str(), name.c_str()) == 0) {
-		::unlink(file.c_str());
+	return link_new_by_hard_link(AT_FDCWD, file, name);
+}
+
+int link_new_by_hard_link(int folder, const std::string& file, const std::string& name)
+{
+	// linkat fails with EEXIST, whatever name is, even a link to nothing.
+	if (::linkat(folder, file.c_str(), folder, name.c_str(), 0) == 0) {
+		::unlinkat(folder, file.c_str(), 0);
 		return 0;
 	}
 	const int error = errno;
@@ -360,14 +411,14 @@ int link_new_by_hard_link(const std::string& file, const std::string& name)
 	}
 	// A file system without hard links (FAT): the name is claimed by an empty file made
 	// exclusively, and the file renamed over the claim.
-	const int claim = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+	const int claim = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 	if (claim < 0) {
 		return errno;
 	}
 	::close(claim);
-	if (std::rename(file.c_str(), name.c_str()) != 0) {
+	if (::renameat(folder, file.c_str(), folder, name.c_str()) != 0) {
 		const int failed = errno;
-		::unlink(name.c_str());
+		::unlinkat(folder, name.c_str(), 0);
 		return failed;
 	}
 	return 0;
@@ -375,14 +426,19 @@ int link_new_by_hard_link(const std::string& file, const std::string& name)
 
 int try_folder(const std::string& folder)
 {
-	std::string temporary;
-	const int fd = create_temporary(folder + "/-", temporary);
-	if (fd < 0) {
+	const int at = open_folder_of(folder + "/-");
+	if (at < 0) {
 		return errno != 0 ? errno : EIO;
 	}
-	::close(fd);
-	::unlink(temporary.c_str());
-	return 0;
+	std::string name;
+	const int fd = create_temporary(at, name);
+	const int error = fd < 0 ? (errno != 0 ? errno : EIO) : 0;
+	if (fd >= 0) {
+		::close(fd);
+		::unlinkat(at, name.c_str(), 0);
+	}
+	::close(at);
+	return error;
 }
 
 std::string write_file(const std::string& path, std::string_view bytes)

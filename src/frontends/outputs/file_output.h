@@ -6,8 +6,10 @@
 // temporary file beside it (palette-show-XXXXXXXXXX.part: created exclusively, never through a
 // link, under a random name short enough for any name beside it), which is renamed over the
 // name once everything is written, flushed to the disk and closed. Until then nothing under the
-// name changes; a run killed outright leaves at most such a temporary. The file gets the
-// permissions any new file gets (the umask's).
+// name changes; a run killed outright leaves at most such a temporary. The temporary is made,
+// renamed and removed through a descriptor of its folder opened with it, so a folder moved or
+// renamed while the file is written still gets the file, and no temporary stays in it. The
+// file gets the permissions any new file gets (the umask's).
 //
 // A name that is a symbolic link is followed: the file it leads to is written the same way and
 // the link stays. A link to nothing is refused rather than followed.
@@ -105,12 +107,18 @@ public:
 private:
 	void keep_error(int error);
 	std::string failure() const;
+	int create_temporary_for_target();
+	void drop_temporary();
 	std::string take_descriptor(int fd);
 	void take_fresh_name();
 
 	std::string path_;
 	std::string target_;
+	// The temporary's path for messages, and its name in folder_, the descriptor of the
+	// target's folder through which it is made, committed and removed.
 	std::string temporary_;
+	std::string temporary_name_;
+	int folder_ = -1;
 	int slot_ = -1;
 	std::FILE* file_ = nullptr;
 	std::uint64_t size_ = 0;
@@ -122,8 +130,11 @@ private:
 // Gives file the name without replacing anything under it: 0, or the errno (EEXIST when the
 // name is taken). Where the folder's file system cannot rename that way, a hard link does it.
 int link_new(const std::string& file, const std::string& name);
+// The same for two names in the folder open as the descriptor folder.
+int link_new(int folder, const std::string& file, const std::string& name);
 // The same by a hard link alone, then the file's own name removed.
 int link_new_by_hard_link(const std::string& file, const std::string& name);
+int link_new_by_hard_link(int folder, const std::string& file, const std::string& name);
 
 // Makes a temporary in folder and removes it: 0 when files can be made there, else the errno.
 int try_folder(const std::string& folder);

@@ -1,5 +1,6 @@
 #include "frontends/outputs/temporaries.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,22 +19,24 @@ enum : int { Free, Filling, Noted };
 
 struct Slot {
 	std::atomic<int> state{Free};
-	char path[PATH_MAX];
+	int folder = -1;
+	char name[NAME_MAX + 1];
 };
 
 Slot slots[Slots];
 
 } // namespace
 
-int note_temporary(const std::string& path)
+int note_temporary(int folder, const std::string& name)
 {
-	if (path.size() >= PATH_MAX) {
+	if (name.size() > NAME_MAX) {
 		return -1;
 	}
 	for (int i = 0; i < Slots; ++i) {
 		int expected = Free;
 		if (slots[i].state.compare_exchange_strong(expected, Filling)) {
-			std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+			slots[i].folder = folder;
+			std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
 			slots[i].state.store(Noted);
 			return i;
 		}
@@ -52,7 +55,7 @@ void remove_temporaries()
 {
 	for (Slot& slot : slots) {
 		if (slot.state.load() == Noted) {
-			::unlink(slot.path);
+			::unlinkat(slot.folder, slot.name, 0);
 		}
 	}
 }
