@@ -1,8 +1,11 @@
 #include "app/options.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "frontends/outputs/file_output.h"
@@ -39,6 +42,33 @@ struct Option {
 	Setter set;
 };
 
+// The whole of a file, or of standard input for "-"; empty on success, else why not.
+std::string read_all(const std::string& path, std::string& text)
+{
+	const bool standard_input = path == "-";
+	const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0) {
+		return std::strerror(errno);
+	}
+	char buffer[1 << 16];
+	std::string error;
+	for (;;) {
+		const ssize_t n = ::read(fd, buffer, sizeof buffer);
+		if (n > 0) {
+			text.append(buffer, static_cast<std::size_t>(n));
+		} else if (n == 0) {
+			break;
+		} else if (errno != EINTR) {
+			error = std::strerror(errno);
+			break;
+		}
+	}
+	if (!standard_input) {
+		::close(fd);
+	}
+	return error;
+}
+
 std::string quoted(std::string_view value)
 {
 	return "'" + frontends::escaped(value) + "'";
@@ -66,6 +96,29 @@ std::string set_screenshot(Options& options, std::string_view text)
 	}
 	options.run.screenshots.push_back({*at, std::string(text.substr(colon + 1))});
 	return {};
+}
+
+std::string set_keys(Options& options, std::string_view script, std::string_view from)
+{
+	auto parsed = frontends::parse_key_script(script);
+	if (const auto* bad = std::get_if<frontends::ScriptError>(&parsed)) {
+		return "bad key script item '" + frontends::escaped(bad->item) + "'" + std::string(from) + ": " + bad->reason;
+	}
+	options.run.keys = std::get<std::vector<frontends::ScriptedKey>>(std::move(parsed));
+	return {};
+}
+
+// A script too long for one argument (Linux takes at most 128 KiB), or one saved by
+// --save-keys, one item a line.
+std::string set_keys_file(Options& options, std::string_view value)
+{
+	const std::string path(value);
+	const std::string shown = path == "-" ? std::string("standard input") : frontends::escaped(path);
+	std::string script;
+	if (const std::string error = read_all(path, script); !error.empty()) {
+		return "--keys-file cannot read " + shown + ": " + error;
+	}
+	return set_keys(options, script, " in " + shown);
 }
 
 std::string set_record_time(std::string_view name, machine::Ticks& into, std::string_view value)
@@ -280,14 +333,11 @@ const Option Table[] = {
 		"stores as four hex digits and h, scan code first: 1E01h@3\n"
 		"is Ctrl+A at 3 s",
 		ToEvery,
-		[](Options& o, std::string_view v) {
-			auto parsed = frontends::parse_key_script(v);
-			if (const auto* bad = std::get_if<frontends::ScriptError>(&parsed)) {
-				return "bad key script item '" + frontends::escaped(bad->item) + "': " + bad->reason;
-			}
-			o.run.keys = std::get<std::vector<frontends::ScriptedKey>>(std::move(parsed));
-			return std::string();
-		}},
+		[](Options& o, std::string_view v) { return set_keys(o, v, ""); }},
+	{Run, "--keys-file", "FILE",
+		"read the key script from FILE (- for standard input), as\n"
+		"--keys takes it; --save-keys writes such files",
+		ToEvery, set_keys_file},
 	{Run, "--max-seconds", "N",
 		"end a run still waiting for a key after N emulated seconds\n"
 		"with no keys left (headless default 600; live front ends\n"
@@ -466,6 +516,13 @@ ParseResult parse_options(const std::vector<std::string_view>& arguments)
 			front_end_given = option->name;
 		}
 		options.given.push_back(option->name);
+	}
+	const auto given = [&](std::string_view name) {
+		return std::find(options.given.begin(), options.given.end(), name) != options.given.end();
+	};
+	if (given("--keys") && given("--keys-file")) {
+		result.error = "--keys and --keys-file both give the key script: give one";
+		return result;
 	}
 	if (options.run.record.to <= options.run.record.from) {
 		result.error = "--record-to must come after --record-from";

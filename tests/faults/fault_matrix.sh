@@ -323,6 +323,37 @@ kill $reader 2>/dev/null; wait $reader 2>/dev/null
 row "SIGTERM while --record waits for its FIFO's reader to read" "143, ended by SIGTERM" \
 	"$status, $(grep -o 'ended by SIGTERM' "$work/err" || echo no message)"
 
+# Key scripts too long for one argument (Linux takes at most 128 KiB in one) come from a file,
+# or from standard input; a file --save-keys wrote is one as it is.
+fresh
+{ echo "Enter@1 a@2 b@3 x@5"; for i in $(seq 40000); do echo "z@9.$i"; done; } >"$work/f/long"
+"$exe" --headless --keys "$(cat "$work/f/long")" >/dev/null 2>"$work/err"
+too_long=$?
+"$exe" --headless --keys-file "$work/f/long" >/dev/null 2>"$work/err"
+from_file=$?
+"$exe" --headless --keys-file - <"$work/f/long" >/dev/null 2>"$work/err"
+from_input=$?
+row "a script of 40,004 keys ($(wc -c <"$work/f/long") bytes): --keys, --keys-file, --keys-file -" "126, 120, 120" "$too_long, $from_file, $from_input"
+if command -v script >/dev/null; then
+	# script's input stays open: at its end script would type Ctrl-D into the terminal.
+	mkfifo "$work/f/input"
+	sleep 60 >"$work/f/input" 2>/dev/null &
+	holder=$!
+	timeout -s KILL 60 script -qec "$exe --terminal --keys 'Enter@1 a@2 b@3 x@5' --save-keys $work/f/saved" /dev/null \
+		>/dev/null <"$work/f/input"
+	kill $holder 2>/dev/null
+	wait $holder 2>/dev/null
+	"$exe" --headless --keys-file "$work/f/saved" --trace "$work/f/replayed" >/dev/null 2>"$work/err"
+	status=$?
+	show "Enter@1 a@2 b@3 x@5"
+	row "--keys-file of what --terminal --save-keys wrote" "120, the same run" \
+		"$status, $(cmp -s "$work/trace" "$work/f/replayed" && echo the same run || echo another run)"
+fi
+"$exe" --headless --keys-file "$work/f/missing" >/dev/null 2>"$work/err"
+row "--keys-file of a missing file" "2, cannot read" "$?, $(grep -o 'cannot read' "$work/err" || echo no message)"
+"$exe" --headless --keys x@1 --keys-file "$work/f/long" >/dev/null 2>"$work/err"
+row "--keys and --keys-file together" "2, give one" "$?, $(grep -o 'give one' "$work/err" || echo no message)"
+
 # A trace that cannot be written says why, as any other file does.
 "$exe" --headless --keys "$keys" --trace /dev/full >/dev/null 2>"$work/err"
 row "trace onto a full device" "1, No space left on device" "$?, $(grep -o 'No space left on device\|Input/output error' "$work/err")"

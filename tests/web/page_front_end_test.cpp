@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontends/web/keymap.h"
@@ -418,6 +419,19 @@ TEST(WebFrontEnd, AddressParametersAreCheckedBeforeTheRun)
 		ASSERT_TRUE(std::holds_alternative<std::string>(result));
 		EXPECT_NE(std::get<std::string>(result).find(c.says), std::string::npos) << std::get<std::string>(result);
 	}
+	// The key script and the pause list are bounded alike: 500,000 items of either are one
+	// message, not a module out of memory; the longest list taken still parses.
+	std::string pauses;
+	for (int i = 0; i < 500'000; ++i) {
+		pauses += "1,";
+	}
+	for (const auto& [keys, list, says] : {std::tuple{std::string(), pauses, "the pause list is 1000000 characters"},
+			 std::tuple{pauses, std::string(), "the key script is 1000000 characters"}}) {
+		const auto result = parse_options(true, keys, list);
+		ASSERT_TRUE(std::holds_alternative<std::string>(result));
+		EXPECT_EQ(std::get<std::string>(result), std::string(says) + " long: the page takes at most 65536");
+	}
+	EXPECT_EQ(parsed(false, "", pauses.substr(0, MaxListLength)).pauses.size(), MaxListLength / 2);
 	const Options options = parsed(true, "Enter@2,Space@6.5", "4 8.25");
 	EXPECT_TRUE(options.scripted);
 	ASSERT_EQ(options.keys.size(), 2u);

@@ -348,6 +348,16 @@ private:
 
 std::variant<Options, std::string> parse_options(bool has_keys, std::string_view keys, std::string_view pauses)
 {
+	// What a crafted address makes the module parse and hold is bounded as the page bounds the
+	// key script: thousands of items, far more than a run needs.
+	if (keys.size() > MaxListLength) {
+		return "the key script is " + std::to_string(keys.size()) + " characters long: the page takes at most "
+			+ std::to_string(MaxListLength);
+	}
+	if (pauses.size() > MaxListLength) {
+		return "the pause list is " + std::to_string(pauses.size()) + " characters long: the page takes at most "
+			+ std::to_string(MaxListLength);
+	}
 	Options options;
 	options.scripted = has_keys;
 	if (has_keys) {

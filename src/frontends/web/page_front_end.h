@@ -43,9 +43,12 @@ struct ShownFrame {
 	frontends::WrittenRegisters written;
 };
 
+// The longest key script, and the longest pause list, the page's address may carry.
+constexpr std::size_t MaxListLength = 65536;
+
 // The page's address parameters: keys (a key script, as --keys takes it; present, even
-// empty, means a scripted run) and pause (times in seconds, separated by spaces or commas).
-// The error is one line for the visitor.
+// empty, means a scripted run) and pause (times in seconds, separated by spaces or commas),
+// each at most MaxListLength characters. The error is one line for the visitor.
 std::variant<Options, std::string> parse_options(bool has_keys, std::string_view keys, std::string_view pauses);
 
 // The address parameters of the emulated PC: dac-timing (beam or frame) and io-us (the time
