@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -454,6 +455,69 @@ TEST(WebFrontEnd, AddressParametersAreCheckedBeforeTheRun)
 
 namespace web {
 namespace {
+
+// Mode 13h in one colour, changed half way down the picture of each of four frames: the beam
+// shows the frame torn there, the frame timing whole in one colour or the other.
+int change_colour_mid_frame()
+{
+	pc::bios_video(0x0013);
+	for (int i = 0; i < 320 * 200; ++i) {
+		pc::video_memory()[i] = 1;
+	}
+	for (int frame = 0; frame < 4; ++frame) {
+		wait_retrace();
+		// Past the vertical sync and about half the picture: some 2,000 port reads.
+		for (int i = 0; i < 2'000; ++i) {
+			pc::port_in(0x3DA);
+		}
+		pc::port_out(0x3C8, 1);
+		for (const int c : {frame * 15, 63 - frame * 15, 30}) {
+			pc::port_out(0x3C9, static_cast<std::uint8_t>(c));
+		}
+	}
+	wait_retrace();
+	return 0;
+}
+
+TEST(WebFrontEnd, TheAddresssDacTimingIsTheOneTheMachineRunsWith)
+{
+	struct Case {
+		const char* dac_timing;
+		machine::DacTiming before;
+		bool torn;
+	};
+	const Case cases[] = {
+		{"", machine::DacTiming::Beam, true},
+		{"beam", machine::DacTiming::Frame, true},
+		{"frame", machine::DacTiming::Beam, false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.dac_timing);
+		Options options = interactive();
+		options.machine.dac_timing = c.before;
+		ASSERT_EQ(apply_machine_options(c.dac_timing, "", options), "");
+		FakePage page;
+		run(options, page, change_colour_mid_frame);
+		std::size_t torn = 0;
+		std::size_t graphics = 0;
+		for (const Shown& shown : page.shown) {
+			if (!shown.changed || !shown.graphics) {
+				continue;
+			}
+			++graphics;
+			std::set<std::uint32_t> colours;
+			for (std::size_t i = 0; i + 3 < shown.rgba.size(); i += 4) {
+				colours.insert(static_cast<std::uint32_t>(shown.rgba[i] << 16 | shown.rgba[i + 1] << 8 | shown.rgba[i + 2]));
+			}
+			EXPECT_LE(colours.size(), 2u);
+			if (colours.size() == 2) {
+				++torn;
+			}
+		}
+		EXPECT_GE(graphics, 4u);
+		EXPECT_EQ(torn, c.torn ? 4u : 0u);
+	}
+}
 
 TEST(WebFrontEnd, AFrameGoneToFromPowerOnIsTheFrameShownLive)
 {
