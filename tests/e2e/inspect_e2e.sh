@@ -167,6 +167,13 @@ expected=$((back - 2 - 70 + 1))
 stepped_to() { [ "$(title_frame)" = "$expected" ]; }
 wait_for 60 stepped_to || fail "from frame $back, two back, a second back and one forward: the title is '$(title)', not frame $expected"
 title_has '  \(past\)$' || fail "frame $expected is not said to be past: '$(title)'"
+# A second forward and back again: 70 frames each way, so it comes back.
+press shift+Right
+forward=$((expected + 70))
+came_forward() { [ "$(title_frame)" = "$forward" ]; }
+wait_for 60 came_forward || fail "a second forward from frame $expected: the title is '$(title)', not frame $forward"
+press shift+Left
+wait_for 60 stepped_to || fail "a second back again from frame $forward: the title is '$(title)', not frame $expected"
 press Print
 wait_for 60 shot_said || fail "Print Screen on a past frame wrote no screenshot"
 at=$(sed -n 's/^palette-show: screenshot .* at \([0-9.]*\) s$/\1/p' "$work/stderr" | head -n 1)
