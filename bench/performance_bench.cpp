@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "display/dac.h"
+#include "frontends/live/seek.h"
 #include "frontends/picture/compose.h"
+#include "frontends/picture/frame_picture.h"
 #include "frontends/headless/headless.h"
 #include "frontends/session/key_script.h"
 #include "frontends/record/recorder.h"
@@ -193,6 +195,36 @@ std::array<machine::Rgb, 256> frame_colours(int shift)
 	}
 	return colours;
 }
+
+// The one picture of a frame, as every front end takes it at each frame it draws anew: the
+// opening text screen (720 x 400 dots), and a frame of the fade-in with its colours as the
+// beam met them under the fade's upload (every dot in colour) and, with --dac-timing frame,
+// as one palette (320 x 200 indices).
+void BM_PictureOf(benchmark::State& state)
+{
+	const auto keys = std::get<std::vector<frontends::ScriptedKey>>(frontends::parse_key_script("Enter@1"));
+	machine::Config config;
+	if (state.range(1) != 0) {
+		config.dac_timing = machine::DacTiming::Frame;
+	}
+	const frontends::Seek seek =
+		frontends::seek_frame(config, show::main, keys, static_cast<std::uint64_t>(state.range(0)));
+	if (!seek.frame) {
+		state.SkipWithError("no frame");
+		return;
+	}
+	const machine::Frame& frame = seek.frame->frame();
+	frontends::FramePicture picture;
+	for (auto _ : state) {
+		frontends::picture_of(frame, picture);
+		benchmark::DoNotOptimize(picture.indices.data());
+		benchmark::DoNotOptimize(picture.pixels.data());
+		benchmark::ClobberMemory();
+	}
+	state.SetLabel(std::to_string(picture.width) + "x" + std::to_string(picture.height)
+		+ (picture.indexed ? " indexed" : " every dot"));
+}
+BENCHMARK(BM_PictureOf)->Args({10, 0})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
 
 // As the window does it at every frame whose colours changed: the 256 colours to 32-bit
 // pixels, then every index through them.
