@@ -24,6 +24,12 @@ public:
 	// The program wants a key, none is waiting and none is queued: blocking when it waits in
 	// a key read, not when it only tests. False ends the run: no key will ever come.
 	virtual bool key_can_come(Machine& /*machine*/, bool /*blocking*/) { return true; }
+
+	// The emulated time from which on the front end wants every frame again; 0, the default,
+	// while it wants each one. While the program waits for a key that is not due yet and
+	// nothing has changed since the last frame, every frame until the key shows that same
+	// picture: the machine passes those that begin before this time in one step, unseen.
+	virtual Ticks frames_wanted_from(Machine& /*machine*/) { return 0; }
 };
 
 } // namespace machine

@@ -173,8 +173,26 @@ void Machine::wait_for_key()
 		end(exit_status::NoMoreKeys, EndReason::NoMoreKeys,
 			"the program waits for a key and no more keys will come");
 	}
+	pass_unwanted_frames();
 	// Nothing happens until the next key arrives or the next frame is shown.
 	advance_to(next_event());
+}
+
+void Machine::pass_unwanted_frames()
+{
+	// Only when nobody watches every event, a key is on its way, and neither the DAC nor
+	// video memory changed since the last frame: the frames until the key are then all alike.
+	if (!observers_.empty() || front_end_ == nullptr || queued_.empty() || journal_.started()
+		|| video_journal_.started()) {
+		return;
+	}
+	const Ticks until = std::min(front_end_->frames_wanted_from(*this), queued_.front().at);
+	if (frame_start(next_frame_) >= until) {
+		return;
+	}
+	// The first frame that begins at or after until is shown as it would have been.
+	next_frame_ = until <= FirstFrameAt ? 0 : (until - FirstFrameAt + TicksPerFrame - 1) / TicksPerFrame;
+	update_next_event();
 }
 
 void Machine::write_console(std::string_view bytes)

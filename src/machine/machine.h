@@ -138,6 +138,7 @@ private:
 	void check_stop();
 	// Blocks the program until a key is waiting, a queued one arrives, or nothing can come.
 	void wait_for_key();
+	void pass_unwanted_frames();
 	bool key_can_come(bool blocking);
 	[[noreturn]] void end(int status, EndReason reason, std::string message);
 	void write_console(std::string_view bytes);

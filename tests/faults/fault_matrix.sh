@@ -354,6 +354,29 @@ row "--keys-file of a missing file" "2, cannot read" "$?, $(grep -o 'cannot read
 "$exe" --headless --keys x@1 --keys-file "$work/f/long" >/dev/null 2>"$work/err"
 row "--keys and --keys-file together" "2, give one" "$?, $(grep -o 'give one' "$work/err" || echo no message)"
 
+# Long waits for a key pass in one step when nothing wants their frames: the run with a trace
+# (which asks for every event, so the machine steps frame by frame) must give the same
+# screenshots, recordings, messages and status as the one without.
+for recorded in 299:303 700:701; do
+	for how in stepped passed; do
+		fresh
+		trace=()
+		[ $how = stepped ] && trace=(--trace /dev/null)
+		"$exe" --headless --keys "Enter@300 a@301 b@302 x@900" "${trace[@]}" --screenshot "100:$work/f/a.png" \
+			--screenshot "300.5:$work/f/b.png" --screenshot "650:$work/f/c.png" --record "$work/f/r.gif" \
+			--record-from "${recorded%%:*}" --record-to "${recorded##*:}" >"$work/f/out" 2>"$work/f/err"
+		echo $? >"$work/f/status"
+		rm -rf "$work/$how"
+		mv "$work/f" "$work/$how"
+	done
+	row "a run with long waits, recorded from ${recorded%%:*} to ${recorded##*:} s, against it stepped" "the same files, messages and status" \
+		"$(diff -r "$work/stepped" "$work/passed" >/dev/null && echo the same files, messages and status || echo "$(diff -rq "$work/stepped" "$work/passed" | wc -l) differ")"
+	rm -rf "$work/stepped" "$work/passed"
+done
+timeout -s KILL 60 "$exe" --headless --keys Enter@9999999.9 >/dev/null 2>"$work/err"
+status=$?
+row "a key due at 9,999,999.9 s" "3, within a minute" "$status, $([ $status = 137 ] && echo killed after a minute || echo within a minute)"
+
 # A trace that cannot be written says why, as any other file does.
 "$exe" --headless --keys "$keys" --trace /dev/full >/dev/null 2>"$work/err"
 row "trace onto a full device" "1, No space left on device" "$?, $(grep -o 'No space left on device\|Input/output error' "$work/err")"

@@ -42,6 +42,11 @@ public:
 		}
 	}
 
+	machine::Ticks frames_wanted_from(machine::Machine& machine) override
+	{
+		return session_.frames_wanted_from(machine);
+	}
+
 	bool key_can_come(machine::Machine& machine, bool blocking) override
 	{
 		return !blocking && machine.now() <= settings_.max_time.value_or(frontends::DefaultMaxTime);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <limits>
 #include <utility>
 
 #include "frontends/outputs/file_output.h"
@@ -150,6 +151,17 @@ void Recordings::reap()
 			++writing;
 		}
 	}
+}
+
+machine::Ticks Recordings::frames_wanted_from(machine::Ticks now) const
+{
+	if (mode_ != Mode::Headless) {
+		return 0;
+	}
+	if (!recording_ || recording_->complete(now)) {
+		return std::numeric_limits<machine::Ticks>::max();
+	}
+	return given_.from > machine::TicksPerFrame ? given_.from - machine::TicksPerFrame : 0;
 }
 
 void Recordings::frame(const machine::Frame& frame)

@@ -48,6 +48,10 @@ public:
 	// again (the run goes on from it) is no other frame.
 	void frame(const machine::Frame& frame);
 
+	// The time from which on the recordings want every frame: a headless recording from the
+	// frame on screen as its stretch begins until it is complete, a live run's always (0).
+	machine::Ticks frames_wanted_from(machine::Ticks now) const;
+
 	bool recording() const { return recording_.has_value(); }
 	// The file the recording going on goes to, or empty.
 	std::string path() const { return recording_ ? recording_->settings().path : std::string(); }

@@ -108,6 +108,20 @@ void Session::restart(machine::Machine& machine)
 	}
 }
 
+machine::Ticks Session::frames_wanted_from(const machine::Machine& machine) const
+{
+	if (kind_ == Kind::Live || palettogram_) {
+		return 0;
+	}
+	machine::Ticks from = recordings_.frames_wanted_from(machine.now());
+	if (next_shot_ < shots_.size()) {
+		// The frame displayed at the shot's time begins less than a frame before it.
+		const machine::Ticks at = shots_[next_shot_].at;
+		from = std::min(from, at > machine::TicksPerFrame ? at - machine::TicksPerFrame : 0);
+	}
+	return from;
+}
+
 bool Session::past_time_limit(const machine::Machine& machine) const
 {
 	return settings_.max_time && machine.now() > *settings_.max_time && !machine.keys_queued();

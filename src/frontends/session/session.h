@@ -75,6 +75,11 @@ public:
 	// Whether a run with no keys queued past the time limit is over.
 	bool past_time_limit(const machine::Machine& machine) const;
 
+	// The time from which on the run's outputs want every frame (a front end's answer to the
+	// machine): the frame for the next screenshot, and a headless recording's, are not
+	// passed over; the palettogram and a live run want each one (0).
+	machine::Ticks frames_wanted_from(const machine::Machine& machine) const;
+
 	// Live key presses go through here, so the saved keys replay the run.
 	KeyLog& key_log() { return key_log_; }
 
