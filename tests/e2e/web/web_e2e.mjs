@@ -815,7 +815,8 @@ async function addresses(browser, url) {
 		['keys=Enter@1&keys=x@2', 'keys is given more than once: give it once'],
 		['inspect&keys=x@1&inspect', 'inspect is given more than once: give it once'],
 		['pause=1&pause=1', 'pause is given more than once: give it once'],
-		[`keys=${longest},`, 'the key script is 65537 characters long: the page takes at most 65536']]) {
+		[`keys=${longest},`, 'the key script is 65537 characters long: the page takes at most 65536'],
+		[`pause=${'1,'.repeat(500000)}`, 'the pause list is 1000000 characters long: the page takes at most 65536']]) {
 		await page.goto(`${url}?${query}`);
 		await waitFor(page, `'${said.slice(0, 60)}' said`, (text) => window.paletteShow.ended
 			&& document.getElementById('status').textContent === text, `The address is wrong: ${said}`);
@@ -825,6 +826,21 @@ async function addresses(browser, url) {
 	await waitFor(page, 'the longest key script running', () => window.paletteShow.frame > 0);
 	const typed = await page.evaluate(() => window.paletteShow.keys.length);
 	check(typed === Math.floor(65537 / 6), `the longest key script's ${Math.floor(65537 / 6)} keys: ${typed}`);
+	check(errors.length === 0, `no script errors: ${errors.join('; ')}`);
+	await page.close();
+}
+
+// The shortest port access the page takes: frames torn by a thousand uploads each, whose
+// journals once exhausted the module's fixed heap at the first cross-fade's frames (1.51 s).
+async function shortestPortAccess(browser, url) {
+	const page = await browser.newPage();
+	const errors = [];
+	page.on('pageerror', (error) => errors.push(String(error)));
+	await page.goto(`${url}?io-us=0.008&keys=Enter@0.5,Space@1.5,Ctrl-C@2.5`);
+	await waitFor(page, 'the run ended', () => window.paletteShow.ended);
+	const ended = await page.evaluate(() => ({status: window.paletteShow.status, message: window.paletteShow.message,
+		time: window.paletteShow.time}));
+	check(ended.status === 130, `io-us=0.008 ends with the Ctrl-C at 2.5 s, status 130: ${JSON.stringify(ended)}`);
 	check(errors.length === 0, `no script errors: ${errors.join('; ')}`);
 	await page.close();
 }
@@ -849,6 +865,7 @@ try {
 		['touch, the status line, screenshots and stepping back', () => touchScreenshotsAndSteppingBack(browser, url, dir)],
 		['the inspector and the palettogram', () => inspectorAndPalettogram(browser, url, dir)],
 		['addresses refused', () => addresses(browser, url)],
+		['the shortest port access', () => shortestPortAccess(browser, url)],
 		['the picture fits every screen', () => fitsEveryScreen(browser, url)]]) {
 		// WEB_E2E_ONLY=WORDS runs only the tests whose names hold them.
 		if (process.env.WEB_E2E_ONLY && !name.includes(process.env.WEB_E2E_ONLY)) {
