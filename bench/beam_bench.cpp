@@ -87,8 +87,7 @@ void draw_frames(benchmark::State& state, bool beam, int writes, Ticks begin)
 			}
 			frontends::compose_pixels(frame.pixels, 320 * 200, table.data(), out.data());
 		} else {
-			const PictureSize size = exact_size(frame);
-			render_picture(frame, size.width, size.height, out.data());
+			const PictureSize size = render_exact(frame, out);
 			state.counters["pixels"] = size.width * size.height;
 		}
 		benchmark::DoNotOptimize(out.data());
@@ -110,8 +109,7 @@ void BM_BeamStores(benchmark::State& state)
 	std::vector<std::uint32_t> out(640 * 400);
 	for (auto _ : state) {
 		const Frame frame = compose_frame(vga, journal, video, 1, 0);
-		const PictureSize size = exact_size(frame);
-		render_picture(frame, size.width, size.height, out.data());
+		const PictureSize size = render_exact(frame, out);
 		state.counters["pixels"] = size.width * size.height;
 		benchmark::DoNotOptimize(out.data());
 		benchmark::ClobberMemory();

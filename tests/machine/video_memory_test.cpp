@@ -241,6 +241,28 @@ TEST(VideoMemory, AStoreShowsFromTheDotTheBeamIsAt)
 	}
 }
 
+// DAC writes that change no colour on the screen, between the two dots of a pixel: a
+// register no pixel shows, and the shown one given the level it has.
+int unseen_writes()
+{
+	red_screen();
+	wait_until(TicksPerFrame + at(100, 201) - 3 * DefaultIoTicks);
+	write_colour(5, 0, 63, 0);
+	wait_until(TicksPerFrame + at(201, 1) - 3 * DefaultIoTicks);
+	write_colour(1, 63, 0, 0);
+	wait_until(frame_start(2) + 1);
+	return 0;
+}
+
+TEST(VideoMemory, TheExactSizeFollowsWhatTheDotsShow)
+{
+	const auto shots = run(unseen_writes, DacTiming::Beam);
+	ASSERT_EQ(shots.size(), 2u);
+	EXPECT_FALSE(shots[0].one_palette);
+	EXPECT_EQ(shots[0].exact, (PictureSize{320, 200}));
+	EXPECT_EQ(std::count(shots[0].dots.begin(), shots[0].dots.end(), Red), 640 * 400);
+}
+
 // Text written while the beam is in the first row of cells: the scanlines of the row it has
 // drawn show the cells as they were, the rest the new text.
 int text_written_mid_row()

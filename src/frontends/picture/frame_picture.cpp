@@ -13,12 +13,10 @@ void picture_of(const machine::Frame& frame, FramePicture& picture)
 		picture.colours = frame.colours;
 		return;
 	}
-	const machine::PictureSize size = machine::exact_size(frame);
+	const machine::PictureSize size = machine::render_exact(frame, picture.pixels);
 	picture.indexed = false;
 	picture.width = size.width;
 	picture.height = size.height;
-	picture.pixels.resize(static_cast<std::size_t>(size.width * size.height));
-	machine::render_picture(frame, size.width, size.height, picture.pixels.data());
 }
 
 FramePicture picture_of(const machine::Frame& frame)

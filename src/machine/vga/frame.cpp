@@ -130,33 +130,90 @@ void render_indices(const Frame& frame, std::uint8_t* out)
 	}
 }
 
+namespace {
+
+// The largest size the frame can need, from where its changes land: 640 dots across when one
+// lands between the two dots of a pixel, 400 scanlines when one lands elsewhere than at the
+// start of a line's first scanline or the memory changed under the beam.
+PictureSize largest_size(const Frame& frame)
+{
+	bool pixels_split = false;
+	bool pairs_differ = frame.scanlines != nullptr;
+	const auto lands = [&](Ticks at) {
+		const BeamPosition shown = first_shown(at, frame.mode);
+		pixels_split = pixels_split || (shown.dot & 1) != 0;
+		pairs_differ = pairs_differ || (shown.line & 1) != 0 || shown.dot != 0;
+	};
+	for (const DacChange& change : frame.changes) {
+		lands(change.at);
+	}
+	if (frame.blank_from != NeverBlank) {
+		lands(frame.blank_from);
+	}
+	return {pixels_split ? VisibleDots : GraphicsWidth, pixels_split || pairs_differ ? VisibleLines : GraphicsHeight};
+}
+
+} // namespace
+
+PictureSize render_exact(const Frame& frame, std::vector<std::uint32_t>& out)
+{
+	if (frame.mode == VideoMode::Text || frame.one_palette()) {
+		const PictureSize size{frame.width(), frame.height()};
+		out.resize(static_cast<std::size_t>(size.width * size.height));
+		render_picture(frame, size.width, size.height, out.data());
+		return size;
+	}
+	PictureSize size = largest_size(frame);
+	out.resize(static_cast<std::size_t>(size.width * size.height));
+	render_picture(frame, size.width, size.height, out.data());
+	// Then half as wide when the two dots of every pixel show one colour, half as tall when
+	// the two scanlines of every line do: each pixel kept is the dot under its centre.
+	const auto row = [&](int y) { return out.data() + static_cast<std::ptrdiff_t>(y) * size.width; };
+	if (size.width == VisibleDots) {
+		bool pairs = true;
+		for (int y = 0; y < size.height && pairs; ++y) {
+			const std::uint32_t* dot = row(y);
+			std::uint32_t differ = 0;
+			for (int x = 0; x < size.width; x += 2) {
+				differ |= dot[x] ^ dot[x + 1];
+			}
+			pairs = differ == 0;
+		}
+		if (pairs) {
+			for (int y = 0; y < size.height; ++y) {
+				const std::uint32_t* from = row(y);
+				std::uint32_t* to = out.data() + static_cast<std::ptrdiff_t>(y) * GraphicsWidth;
+				for (int x = 0; x < GraphicsWidth; ++x) {
+					to[x] = from[2 * x + 1];
+				}
+			}
+			size.width = GraphicsWidth;
+		}
+	}
+	if (size.height == VisibleLines) {
+		const auto bytes = static_cast<std::size_t>(size.width) * sizeof(std::uint32_t);
+		bool pairs = true;
+		for (int y = 0; y < size.height && pairs; y += 2) {
+			pairs = std::memcmp(row(y), row(y + 1), bytes) == 0;
+		}
+		if (pairs) {
+			for (int y = 0; y < GraphicsHeight; ++y) {
+				std::memcpy(row(y), row(2 * y + 1), bytes);
+			}
+			size.height = GraphicsHeight;
+		}
+	}
+	out.resize(static_cast<std::size_t>(size.width * size.height));
+	return size;
+}
+
 PictureSize exact_size(const Frame& frame)
 {
 	if (frame.mode == VideoMode::Text || frame.one_palette()) {
 		return {frame.width(), frame.height()};
 	}
-	// Every dot as the beam drew it, then whether the two dots of every pixel and the two
-	// scanlines of every line show the same colours.
-	thread_local std::vector<std::uint32_t> dots;
-	dots.resize(static_cast<std::size_t>(VisibleDots * VisibleLines));
-	render_picture(frame, VisibleDots, VisibleLines, dots.data());
-	bool lines_pair = true;
-	bool dots_pair = true;
-	const auto row = [&](int line) { return dots.data() + static_cast<std::ptrdiff_t>(line) * VisibleDots; };
-	for (int line = 0; line < VisibleLines && (lines_pair || dots_pair); line += 2) {
-		const std::uint32_t* first = row(line);
-		lines_pair = lines_pair && std::memcmp(first, row(line + 1), VisibleDots * sizeof *first) == 0;
-		for (int pass = 0; pass < (lines_pair ? 1 : 2) && dots_pair; ++pass) {
-			const std::uint32_t* dot = row(line + pass);
-			for (int x = 0; x < VisibleDots; x += 2) {
-				if (dot[x] != dot[x + 1]) {
-					dots_pair = false;
-					break;
-				}
-			}
-		}
-	}
-	return {dots_pair ? GraphicsWidth : VisibleDots, lines_pair ? GraphicsHeight : VisibleLines};
+	thread_local std::vector<std::uint32_t> picture;
+	return render_exact(frame, picture);
 }
 
 namespace {

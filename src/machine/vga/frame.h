@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "machine/clock.h"
 #include "machine/vga/journal.h"
@@ -95,6 +96,10 @@ struct PictureSize {
 // 400 scanlines when the two scanlines of some line differ, 640 dots across when the two
 // dots of some pixel differ. Text frames are 720 x 400.
 PictureSize exact_size(const Frame& frame);
+
+// The frame drawn at exact_size(frame) into out (resized to it), as render_picture draws it;
+// the size. Cheaper than the two apart.
+PictureSize render_exact(const Frame& frame, std::vector<std::uint32_t>& out);
 
 // The frame as width x height colours, 0xFFRRGGBB: each pixel the colour of the dot under its
 // centre (of 640 or 720 dots by 400 scanlines), as the beam drew it. At exact_size(frame),
