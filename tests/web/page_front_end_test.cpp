@@ -623,3 +623,27 @@ TEST(WebFrontEnd, APictureSaysWhetherTheProgramWaitsForAKey)
 
 } // namespace
 } // namespace web
+
+namespace web {
+namespace {
+
+TEST(WebFrontEnd, AfterTheEndTheTimeControlsStepFromTheLastFrame)
+{
+	// The run's phases stay with the frame on the page once it has ended, so the page's
+	// buttons still go back from there.
+	codes.clear();
+	FakePage page;
+	page.after_frame[30] = {key("KeyX", "x")};
+	ShownFrame shown;
+	run(interactive(), page, cycle_until_x, &shown);
+	ASSERT_TRUE(shown.frame);
+	const std::uint64_t last = shown.frame->frame().number;
+	ASSERT_GT(last, 30u);
+	ASSERT_GE(shown.phases.starts().size(), 2u);
+	EXPECT_EQ(step_target_after_end(shown, frontends::HostCommand::FrameBack), last - 1);
+	EXPECT_EQ(step_target_after_end(shown, frontends::HostCommand::SecondBack), 0u);
+	EXPECT_EQ(step_target_after_end(shown, frontends::HostCommand::PhaseStart), shown.phases.start_of(last));
+}
+
+} // namespace
+} // namespace web

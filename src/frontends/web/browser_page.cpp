@@ -163,6 +163,20 @@ std::variant<Options, std::string> options_of(
 
 } // namespace web
 
+// After the run's end, where a button of the time controls goes from the frame on the page
+// (0 a frame back, 1 a frame on, 2 a second back, 3 a second on, 4 the start of the phase);
+// -1 before any frame.
+extern "C" EMSCRIPTEN_KEEPALIVE double web_step_target(int step)
+{
+	static constexpr frontends::HostCommand steps[] = {frontends::HostCommand::FrameBack,
+		frontends::HostCommand::FrameForward, frontends::HostCommand::SecondBack,
+		frontends::HostCommand::SecondForward, frontends::HostCommand::PhaseStart};
+	if (!web::shown.frame || step < 0 || step > 4) {
+		return -1;
+	}
+	return static_cast<double>(web::step_target_after_end(web::shown, steps[step]));
+}
+
 // A second's step of the time controls, in frames, for the page's timeline to count in.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_frames_in_a_second()
 {

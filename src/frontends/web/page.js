@@ -556,8 +556,16 @@
 	}
 
 	// A button of the time controls: the key it stands for, which steps whether paused or
-	// not.
-	function timeKey(code, shift) {
+	// not. After the run's end the program says where the step goes (step: 0 a frame back,
+	// 1 on, 2 a second back, 3 on, 4 the start of the phase), and only back is left.
+	function timeKey(code, shift, step) {
+		if (show.ended) {
+			const target = ready() ? program._web_step_target(step) : -1;
+			if (target >= 0 && target < show.frame) {
+				loadProgram({goTo: target, keys: liveKeys});
+			}
+			return;
+		}
 		queueInput({kind: TimeKey, code: code, key: code, modifiers: shift ? 1 : 0});
 	}
 
@@ -661,19 +669,19 @@
 	});
 	button('pause', togglePause);
 	button('phase-start', function () {
-		timeKey('Home', false);
+		timeKey('Home', false, 4);
 	});
 	button('second-back', function () {
-		timeKey('ArrowLeft', true);
+		timeKey('ArrowLeft', true, 2);
 	});
 	button('frame-back', function () {
-		timeKey('ArrowLeft', false);
+		timeKey('ArrowLeft', false, 0);
 	});
 	button('frame-forward', function () {
-		timeKey('ArrowRight', false);
+		timeKey('ArrowRight', false, 1);
 	});
 	button('second-forward', function () {
-		timeKey('ArrowRight', true);
+		timeKey('ArrowRight', true, 3);
 	});
 	button('screenshot', takeScreenshot);
 	button('palettogram', makePalettogram);

@@ -93,6 +93,9 @@ public:
 
 	void console(machine::Machine&, std::string_view bytes) override { page_.console(bytes); }
 
+	// The run has ended: its phases stay with the frame on the page.
+	void keep_phases() { shown_.phases = phases_; }
+
 	bool key_can_come(machine::Machine&, bool blocking) override
 	{
 		key_wait_.asked = true;
@@ -411,7 +414,15 @@ machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry
 	for (const frontends::ScriptedKey& key : options.replay) {
 		machine.type_key(key.key, key.at);
 	}
-	return machine.run(program);
+	const machine::RunResult result = machine.run(program);
+	front_end->keep_phases();
+	return result;
+}
+
+std::uint64_t step_target_after_end(const ShownFrame& shown, frontends::HostCommand step)
+{
+	const std::uint64_t at = shown.frame ? shown.frame->frame().number : 0;
+	return frontends::step_target(at, step, shown.phases);
 }
 
 std::string screenshot_png(const ShownFrame& shown)

@@ -14,6 +14,7 @@
 
 #include "frontends/picture/frame_copy.h"
 #include "frontends/live/host_controls.h"
+#include "frontends/live/phases.h"
 #include "frontends/picture/inspector.h"
 #include "frontends/session/key_script.h"
 #include "frontends/web/page.h"
@@ -41,7 +42,12 @@ struct ShownFrame {
 	std::optional<frontends::FrameCopy> frame;
 	// The DAC registers written since the frame before it.
 	frontends::WrittenRegisters written;
+	// Where the run's phases began, once it has ended: for the time controls after the end.
+	frontends::PhaseLog phases;
 };
+
+// From the frame of shown, once the run has ended: the frame a time step goes to.
+std::uint64_t step_target_after_end(const ShownFrame& shown, frontends::HostCommand step);
 
 // The longest key script, and the longest pause list, the page's address may carry.
 constexpr std::size_t MaxListLength = 65536;
