@@ -390,9 +390,10 @@ const Option Table[] = {
 			return std::string();
 		}},
 	{Pc, "--dac-timing", "beam|frame",
-		"when a DAC write shows: from the dot the beam is at, as on\n"
-		"a VGA (beam, the default), or in the whole of the frame\n"
-		"handed over at the next vertical sync (frame)",
+		"when a DAC write or a store to video memory\n"
+		"shows: from the dot the beam is at, as on a VGA (beam, the\n"
+		"default), or in the whole of the frame handed over at the\n"
+		"next vertical sync (frame)",
 		ToEvery,
 		[](Options& o, std::string_view v) {
 			if (v != "beam" && v != "frame") {

@@ -290,6 +290,18 @@ int mode_set_mid_frame()
 	return 0;
 }
 
+// The same mode set in the bottom border, after the last visible dot: frame 1 is the text
+// screen whole, its cursor where the text left it.
+int mode_set_in_border()
+{
+	pc::bios_video(0x0003);
+	pc::dos_write("AB", 2);
+	wait_until(TicksPerFrame + at(405, 0));
+	pc::bios_video(0x0013);
+	wait_until(frame_start(2) + 1);
+	return 0;
+}
+
 // The text dots of cells "AB" at the top left, light grey on black: what a frame shows on
 // scanline line of row 0 at dot d.
 std::uint32_t text_dot(int line, int d)
@@ -309,11 +321,13 @@ TEST(VideoMemory, TextAndModeSetsUnderTheBeam)
 		VideoMode frame_1_mode;
 		BeamPosition text_from; // AB shows from here on
 		BeamPosition blank_from;
+		bool one_palette;
 	};
 	const Case cases[] = {
-		{"text written under the beam", text_written_mid_row, VideoMode::Text, {8, 0}, {400, 0}},
+		{"text written under the beam", text_written_mid_row, VideoMode::Text, {8, 0}, {400, 0}, false},
 		// Dot 300 of mode 13h's clock is tick 1,500 of the line: text dot 338.
-		{"a mode set under the beam", mode_set_mid_frame, VideoMode::Text, {0, 0}, {6, 338}},
+		{"a mode set under the beam", mode_set_mid_frame, VideoMode::Text, {0, 0}, {6, 338}, false},
+		{"a mode set in the bottom border", mode_set_in_border, VideoMode::Text, {0, 0}, {400, 0}, true},
 	};
 	const auto before = [](BeamPosition p, int line, int d) { return line < p.line || (line == p.line && d < p.dot); };
 	for (const Case& c : cases) {
@@ -322,7 +336,7 @@ TEST(VideoMemory, TextAndModeSetsUnderTheBeam)
 		ASSERT_EQ(shots.size(), 2u);
 		const Shot& shot = shots[0];
 		ASSERT_EQ(shot.mode, c.frame_1_mode);
-		EXPECT_FALSE(shot.one_palette);
+		EXPECT_EQ(shot.one_palette, c.one_palette);
 		int wrong = 0;
 		for (int line = 0; line < 400; ++line) {
 			for (int d = 0; d < 720; ++d) {

@@ -63,8 +63,8 @@ Frame compose_frame(const Vga& vga, const DacJournal& journal, VideoJournal& vid
 		frame.changes = frame.changes.first(static_cast<std::size_t>(shown - frame.changes.begin()));
 	}
 	if (frame.mode == VideoMode::Text) {
-		if (frame.blank_from != NeverBlank) {
-			frame.cursor = video.cursor_at_blank();
+		if (video.mode_set_in_frame()) {
+			frame.cursor = video.cursor_at_mode_set();
 		}
 		frame.cursor_shown = (number / 16) % 2 == 0;
 		frame.blink_shown = (number / 32) % 2 == 0;

@@ -53,7 +53,9 @@ public:
 	VideoMode mode() const { return mode_; }
 	// Ticks after the first visible dot from which the frame is blank, if it shows.
 	Ticks blank_from() const { return blank_from_ <= LastVisibleTick ? blank_from_ : NeverBlank; }
-	const Cursor& cursor_at_blank() const { return cursor_; }
+	// A mode set came in the frame (shown or not): the cursor as it stood then.
+	bool mode_set_in_frame() const { return blank_from_ != NeverBlank; }
+	const Cursor& cursor_at_mode_set() const { return cursor_; }
 
 	// Memory as the beam read it last in the frame (graphics bytes or text cells) and, if a
 	// store showed in the frame, the indices the beam read, one row per scanline (mode 13h:
