@@ -111,6 +111,9 @@ int main(int argc, char** argv)
 		why_not = outcome.error;
 		library_messages = outcome.library_messages;
 		if (options.front_end == app::FrontEndChoice::Window) {
+			if (outcome.display_unreachable) {
+				return usage_error(why_not);
+			}
 			std::fputs(library_messages.c_str(), stderr);
 			return usage_error(why_not + "; --headless runs without one");
 		}

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -94,7 +95,21 @@ std::string set_screenshot(Options& options, std::string_view text)
 		return "--screenshot " + frontends::escaped(text) + ": the first frame is shown at "
 			+ frontends::format_seconds(machine::FirstFrameAt) + " s";
 	}
-	options.run.screenshots.push_back({*at, std::string(text.substr(colon + 1))});
+	// A name that asks for another format by its extension is refused, as --record refuses
+	// one; a name without an extension (a device such as /dev/stdout) gets the PNG.
+	const std::string_view file = text.substr(colon + 1);
+	const std::string_view last = file.substr(file.find_last_of('/') == std::string_view::npos ? 0 : file.find_last_of('/') + 1);
+	const std::size_t dot = last.find_last_of('.');
+	if (dot != std::string_view::npos && dot > 0) {
+		std::string extension(last.substr(dot + 1));
+		for (char& c : extension) {
+			c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+		}
+		if (extension != "png") {
+			return "--screenshot " + frontends::escaped(text) + ": a screenshot is a PNG, so the name must end in .png";
+		}
+	}
+	options.run.screenshots.push_back({*at, std::string(file)});
 	return {};
 }
 

@@ -314,7 +314,7 @@ tm send-keys -t e2e S-F4
 wait_for 60 test -s "$work/burst/palette-show-0002.gif" || fail "no second recording"
 play_to_the_end
 ! grep -q "where the run went to another frame" "$work/stderr" || fail "a recording was cut short: $(cat "$work/stderr")"
-grep -q "^palette-show: recorded .*/palette-show-0001.gif: 3 frames, " "$work/stderr" ||
+grep -q "^palette-show: recorded .*/palette-show-0001.gif: .* (3 VGA frames), " "$work/stderr" ||
 	fail "the recording over three steps does not hold their three frames: $(cat "$work/stderr")"
 "$exe" --headless --keys "$(tr '\n' ' ' <"$work/keys")" --palettogram "$work/headless.png" >/dev/null 2>&1 || true
 [ -s "$work/headless.png" ] || fail "the headless run of the saved keys '$(cat "$work/keys")' wrote no palettogram"

@@ -13,6 +13,14 @@ begin_test "window e2e"
 require_tools xdotool:xdotool import:imagemagick xwininfo:x11-utils
 
 # A display of our own.
+# A display that cannot be reached is named, and nothing else is said (no messages of the
+# libraries on the way, no window of a driver without a screen).
+status=0
+DISPLAY=:219 WAYLAND_DISPLAY= "$exe" --window >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" = 2 ] || fail "a display that cannot be reached gave status $status, not 2"
+[ "$(cat "$work/stderr")" = "palette-show: cannot open display :219" ] \
+	|| fail "a display that cannot be reached: '$(cat "$work/stderr")'"
+
 start_xvfb
 
 # The screens the window must show, rendered by the headless runner.

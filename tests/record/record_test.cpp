@@ -740,7 +740,8 @@ TEST(Recorder, AFreshNameTakenWhileRecordingGoesToTheNextNumber)
 	film.shoot(recorder);
 	ASSERT_EQ(recorder.finish(), "");
 	EXPECT_EQ(recorder.settings().path, names(3));
-	EXPECT_EQ(recorder.summary().rfind("recorded " + names(3) + ": 2 frames", 0), 0u) << recorder.summary();
+	EXPECT_EQ(recorder.summary().rfind("recorded " + names(3) + ": 1 frame, ", 0), 0u) << recorder.summary();
+	EXPECT_NE(recorder.summary().find(" (2 VGA frames), "), std::string::npos) << recorder.summary();
 	std::ifstream theirs(names(2), std::ios::binary);
 	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(theirs), {}), "theirs");
 	const Decoded gif = decode_gif(names(3));

@@ -222,17 +222,18 @@ TEST(Recordings, ALiveRecordingEndsWhereTheRunGoesToAnotherFrame)
 		EXPECT_TRUE(recordings.recording()) << "at frame " << i;
 	}
 	recordings.finish(keeper.frames[59].frame().time);
-	const auto said_a = [&](const std::string& start) {
-		return std::any_of(said.begin(), said.end(), [&](const std::string& s) { return s.starts_with(start); });
+	const auto said_a = [&](const std::string& start, const std::string& part = "") {
+		return std::any_of(said.begin(), said.end(),
+			[&](const std::string& s) { return s.starts_with(start) && s.find(part) != std::string::npos; });
 	};
 	const std::string first = (folder / "palette-show-0001.gif").string();
 	const std::string second = (folder / "palette-show-0002.gif").string();
 	EXPECT_TRUE(said_a("the recording " + first + " ends at ")) << testing::PrintToString(said);
-	EXPECT_TRUE(said_a("recorded " + first + ": 40 frames,")) << testing::PrintToString(said);
-	EXPECT_TRUE(said_a("recorded " + second + ": 9 frames,")) << testing::PrintToString(said);
+	EXPECT_TRUE(said_a("recorded " + first + ": ", " (40 VGA frames), ")) << testing::PrintToString(said);
+	EXPECT_TRUE(said_a("recorded " + second + ": ", " (9 VGA frames), ")) << testing::PrintToString(said);
 	const std::string third = (folder / "palette-show-0003.gif").string();
 	EXPECT_FALSE(said_a("the recording " + third + " ends at ")) << testing::PrintToString(said);
-	EXPECT_TRUE(said_a("recorded " + third + ": 9 frames,")) << testing::PrintToString(said);
+	EXPECT_TRUE(said_a("recorded " + third + ": ", " (9 VGA frames), ")) << testing::PrintToString(said);
 	std::filesystem::remove_all(folder);
 }
 

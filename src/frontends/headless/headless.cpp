@@ -39,6 +39,20 @@ public:
 			const frontends::OutsideWait wait;
 			std::fwrite(bytes.data(), 1, bytes.size(), out_);
 			std::fflush(out_);
+			if (!bytes.empty()) {
+				last_byte_ = bytes.back();
+			}
+		}
+	}
+
+	// On a terminal, the program's last line ended, so that what follows (the run's messages,
+	// the shell's prompt) starts a line of its own. A file or a pipe gets the program's bytes
+	// as they are.
+	void end_line()
+	{
+		if (console_to_out_ && last_byte_ != '\n' && last_byte_ != '\0' && ::isatty(::fileno(out_)) == 1) {
+			std::fputc('\n', out_);
+			std::fflush(out_);
 		}
 	}
 
@@ -57,6 +71,7 @@ private:
 	const frontends::RunSettings& settings_;
 	std::FILE* out_;
 	bool console_to_out_ = true;
+	char last_byte_ = '\0'; // the last byte written, or none
 };
 
 } // namespace
@@ -76,6 +91,7 @@ int run(const Options& options, const machine::ProgramEntry& program, std::FILE*
 		return exit_status::HostFailure;
 	}
 	const machine::RunResult result = machine.run(program);
+	front_end.end_line();
 	session.report_end(result);
 	// What is left is writing the files; a signal from now on ends that at once. One that came
 	// before ended a run that did not get to make them: what was begun is dropped.

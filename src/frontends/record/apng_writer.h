@@ -64,6 +64,7 @@ public:
 
 	// Frames written (fcTL chunks).
 	std::uint32_t frames_written() const { return frames_written_; }
+	std::uint64_t file_frames() const override { return frames_written_; }
 
 private:
 	void chunk(const char type[4], const std::string& data);

@@ -51,6 +51,8 @@ public:
 	int height() const { return height_; }
 	// GIF frames that showed more than 256 colours, written with the nearest of 256.
 	std::uint64_t inexact_frames() const { return writer_ != nullptr ? writer_->inexact_frames() : 0; }
+	// The frames the file holds.
+	std::uint64_t file_frames() const { return writer_ != nullptr ? writer_->file_frames() : 0; }
 
 private:
 	void start_writer(const std::vector<machine::Rgb>& palette);

@@ -268,6 +268,7 @@ void GifWriter::open(const machine::Rgb* colours)
 void GifWriter::put_image(const Rect& rect, const std::uint8_t* indices, const std::vector<machine::Rgb>& colours,
 	std::uint16_t delay_cs, int transparent)
 {
+	++images_;
 	GraphicsControlBlock control{};
 	control.DisposalMode = DISPOSE_DO_NOT;
 	control.UserInputFlag = false;

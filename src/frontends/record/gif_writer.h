@@ -46,6 +46,7 @@ public:
 
 	// GIF frames that showed more than 256 colours, written with the nearest of 256.
 	std::uint64_t inexact_frames() const override { return inexact_frames_; }
+	std::uint64_t file_frames() const override { return images_; }
 
 private:
 	std::uint64_t boundary(std::uint64_t slot) const;
@@ -76,6 +77,7 @@ private:
 	std::vector<std::uint8_t> nearest_indices_;
 	std::vector<machine::Rgb> nearest_colours_;
 	std::uint64_t inexact_frames_ = 0;
+	std::uint64_t images_ = 0; // images put into the file
 	std::vector<machine::Rgb> global_;
 
 	// The frame written last is held until the next one shows its length.

@@ -42,6 +42,9 @@ public:
 	virtual void set_length(std::uint64_t /*total_frames*/) {}
 	// Frames that showed more colours than the format holds, written with the nearest it has.
 	virtual std::uint64_t inexact_frames() const { return 0; }
+	// The frames the file holds so far (a GIF joins VGA frames into its slots, an APNG holds a
+	// repeated picture once).
+	virtual std::uint64_t file_frames() const = 0;
 
 	// Empty while the encoding goes well, else what failed, in a few words.
 	const std::string& error() const { return error_; }

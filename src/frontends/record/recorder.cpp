@@ -203,6 +203,7 @@ std::string Recorder::finish(const EncodeProgress& progress)
 	const int width = s.encoder->width();
 	const int height = s.encoder->height();
 	const std::uint64_t inexact = s.encoder->inexact_frames();
+	const std::uint64_t in_file = s.encoder->file_frames();
 	s.encoder.reset();
 	if (!s.error.empty()) {
 		s.sink.discard();
@@ -215,7 +216,9 @@ std::string Recorder::finish(const EncodeProgress& progress)
 	char seconds[32];
 	std::snprintf(seconds, sizeof seconds, "%.2f",
 		static_cast<double>(total) * 500.0 / static_cast<double>(FramesPer500Seconds));
-	s.summary = "recorded " + frontends::escaped(s.settings.path) + ": " + std::to_string(total) + " frames, " + seconds + " s, "
+	// The frames the file holds, and the VGA frames they show when those are more.
+	s.summary = "recorded " + frontends::escaped(s.settings.path) + ": " + std::to_string(in_file) + (in_file == 1 ? " frame, " : " frames, ") + seconds
+		+ " s" + (in_file != total ? " (" + std::to_string(total) + " VGA frames)" : std::string()) + ", "
 		+ std::to_string(width) + " x " + std::to_string(height) + ", " + megabytes(size);
 	if (inexact > 0) {
 		s.summary += "; " + std::to_string(inexact) + " GIF frames showed more than 256 colours and have the nearest of 256";

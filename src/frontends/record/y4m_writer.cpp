@@ -66,6 +66,7 @@ void Y4mWriter::add(const Picture& picture)
 	}
 	for (std::uint32_t n = 0; n < picture.frames && !sink_.failed(); ++n) {
 		sink_.write(frame_.data(), frame_.size());
+		++frames_;
 	}
 }
 

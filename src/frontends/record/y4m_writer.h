@@ -31,9 +31,11 @@ public:
 
 	void add(const Picture& picture) override;
 	void finish() override {}
+	std::uint64_t file_frames() const override { return frames_; }
 
 private:
 	FileSink& sink_;
+	std::uint64_t frames_ = 0;
 	int width_;
 	int height_;
 	std::vector<std::uint8_t> frame_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -71,11 +72,25 @@ std::string Presenter::open()
 	GpuProbe probe;
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+	// With only an X display named, a display SDL cannot reach is that display's fault, said
+	// in its name: SDL would fall back to a driver without a screen, and its messages on the
+	// way (of Wayland's runtime folder, say) are beside the point.
+	const char* x_display = std::getenv("DISPLAY");
+	const char* wayland = std::getenv("WAYLAND_DISPLAY");
+	const bool only_x = x_display != nullptr && *x_display != '\0' && (wayland == nullptr || *wayland == '\0');
 	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+		if (only_x) {
+			display_unreachable_ = true;
+			return std::string("cannot open display ") + x_display;
+		}
 		return std::string("cannot open a window: ") + SDL_GetError();
 	}
 	if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr
 		&& (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+		if (only_x && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+			display_unreachable_ = true;
+			return std::string("cannot open display ") + x_display;
+		}
 		return std::string("cannot open a window: no display (SDL video driver '") + driver + "')";
 	}
 	choose_scale();

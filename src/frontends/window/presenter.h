@@ -32,6 +32,8 @@ public:
 
 	// Starts SDL's video and opens the window. Empty, or why no window could be opened.
 	std::string open();
+	// The display named could not be reached: the reason open gave is the whole story.
+	bool display_unreachable() const { return display_unreachable_; }
 
 	// Takes the frame's picture in, if it differs from the last one.
 	void keep(const machine::Frame& frame);
@@ -138,6 +140,7 @@ private:
 	Rect last_picture_;
 	bool dirty_ = false;
 	bool display_gone_ = false;
+	bool display_unreachable_ = false;
 	// The side panel: drawn straight into the window's surface where it fits whole, else into
 	// a buffer of its own (and a texture, with a GPU); what it was last drawn on.
 	PanelPainter* panel_ = nullptr;

@@ -76,6 +76,7 @@ Outcome run(const frontends::RunSettings& settings, const Options& options, cons
 	WindowFrontEnd front_end(live, options);
 	outcome.error = front_end.open(outcome.library_messages);
 	if (!outcome.error.empty()) {
+		outcome.display_unreachable = front_end.display_unreachable();
 		return outcome;
 	}
 	outcome.started = true;

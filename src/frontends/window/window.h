@@ -24,6 +24,8 @@ struct Outcome {
 	std::string error;
 	// What libraries printed while the window failed to open, kept off the terminal.
 	std::string library_messages;
+	// The display named could not be reached: error names it, and is all there is to say.
+	bool display_unreachable = false;
 };
 
 // Runs program on a new machine in a window until it ends, the window is closed, or SIGINT,

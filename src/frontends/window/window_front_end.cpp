@@ -38,6 +38,9 @@ std::string WindowFrontEnd::open(std::string& messages)
 	LibraryMessages held;
 	const std::string error = open_window();
 	messages = held.release();
+	if (presenter_.display_unreachable()) {
+		messages.clear();
+	}
 	if (error.empty()) {
 		std::fputs(messages.c_str(), stderr);
 		messages.clear();

@@ -34,6 +34,8 @@ public:
 
 	// The display went away under the window: nothing may touch it any more.
 	void lose_display() { presenter_.lose_display(); }
+	// The display named could not be reached (after open failed).
+	bool display_unreachable() const { return presenter_.display_unreachable(); }
 
 private:
 	std::string open_window();
