@@ -48,6 +48,24 @@ require_tools() { # program:package ...
 	done
 }
 
+# A FIFO $1 that a reader in the background copies into the file $2 as the lines come: a
+# trace written to it can be read while the run goes on, where a trace file is put in place
+# only when the run ends.
+trace_fifo() {
+	mkfifo "$1" || return 1
+	timeout 900 cat "$1" >"$2" &
+	trace_reader=$!
+}
+
+# Whether the trace $1 has reached $3 emulated seconds after its first event that matches
+# the pattern $2 (an awk regular expression), e.g. a key read or a mode set.
+traced_after() {
+	awk -F'[:,]' -v pattern="$2" -v later="$3" '
+		$0 ~ pattern && at == "" { at = $2 }
+		at != "" && $2 - at >= later { found = 1; exit }
+		END { exit !found }' "$1" 2>/dev/null
+}
+
 # Waits up to $1 seconds for the command in the other arguments to succeed.
 wait_for() {
 	local limit=$1

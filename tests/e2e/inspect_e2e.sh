@@ -56,12 +56,14 @@ grid_of() { # panel's left edge
 # --- The grid: the colours of the frame on screen, and the registers written since the frame
 # before. Square pixels at scale 1: the picture is the VGA's own, and the panel beside it.
 mkdir -p "$work/shots"
+trace_fifo "$work/grid.fifo" "$work/grid.jsonl" || fail "cannot make a FIFO"
 "$exe" --window --square-pixels --scale 1 --inspect --keys "Enter@1" --screenshot-dir "$work/shots" \
-	>"$work/stdout" 2>"$work/stderr" &
+	--trace "$work/grid.fifo" >"$work/stdout" 2>"$work/stderr" &
 app=$!
 wait_for 60 has_window || fail "no window appeared"
 wait_for 60 width_is $((320 + panel_w)) || fail "the window is $(window_width "$(window_id)") wide, not the 320 x 200 picture and the panel"
-sleep 1
+# A second into the fade-in, where registers are written at every frame.
+wait_for 60 traced_after "$work/grid.jsonl" '"event":"mode","mode":19' 1 || fail "the trace shows no second of graphics"
 press Pause
 wait_for 60 title_has '^palette-show \(paused\)  frame [0-9]+  [0-9.]+ s$' || fail "the paused title is '$(title)'"
 frame=$(title_frame)
@@ -148,13 +150,16 @@ app=""
 # keys saved replay the run as it was watched.
 keys="Enter@1 Space@3"
 mkdir -p "$work/steps"
+trace_fifo "$work/steps.fifo" "$work/steps.jsonl" || fail "cannot make a FIFO"
 "$exe" --window --keys "$keys" --screenshot-dir "$work/steps" --save-keys "$work/keys.txt" \
-	>"$work/stdout" 2>"$work/stderr" &
+	--trace "$work/steps.fifo" >"$work/stdout" 2>"$work/stderr" &
 app=$!
 wait_for 60 has_window || fail "no window appeared"
 wait_for 60 width_is 960 || fail "the window is not 960 wide"
-# Into the blue cycling, which the Space at 3 s begins after the cross-fade.
-sleep 6
+# Into the blue cycling, which begins where the program reads the Space typed at 3 s (after
+# the cross-fade), and a second and a half of it.
+wait_for 60 traced_after "$work/steps.jsonl" '"event":"key_read","code":32' 1.5 ||
+	fail "the trace shows no second and a half of the blue cycling"
 press Pause
 wait_for 60 title_has '^palette-show \(paused\)$' || fail "the title does not say paused: '$(title)'"
 press Left

@@ -162,10 +162,11 @@ start_tmux "$width" "$height"
 
 # A run paused in the fade-in, looked at, and let go with a key meant for the PC. In frame
 # timing every register shows one colour in a frame: the one the trace gives it at the frame.
-run_show --dac-timing frame --trace "$work/trace" --save-keys "$work/keys"
+trace_fifo "$work/trace.fifo" "$work/trace" || fail "cannot make a FIFO"
+run_show --dac-timing frame --trace "$work/trace.fifo" --save-keys "$work/keys"
 tm send-keys -t e2e Enter
 wait_for 60 pane_has_colour || fail "no coloured cells during the show"
-sleep 2
+wait_for 60 traced_after "$work/trace" '"event":"mode","mode":19' 2 || fail "the trace shows no two seconds of graphics"
 # 100 x 40: the 4:3 picture takes 37 rows, so the bottom row is free for the status line.
 status_is "" || fail "a status line before any key: '$(status_line)'"
 tm send-keys -t e2e F2
@@ -221,6 +222,7 @@ wait_for 60 pane_has_colour || fail "no graphics after the Enter typed again"
 play_to_the_end
 
 # The grid's colours are the frame's registers, each written in the fade-in and so marked.
+wait "$trace_reader" || fail "the trace was not read to its end"
 trace_registers "$frame" "$work/trace" | awk '{ print $0, 1 }' >"$work/want"
 [ "$(wc -l <"$work/want")" = 256 ] || fail "the trace has no frame $frame"
 diff -u "$work/want" "$work/grid" >&2 || fail "the inspector's grid of frame $frame is not the trace's registers"
