@@ -29,11 +29,44 @@
 	const dacTiming = params.get('dac-timing') || '';
 	const ioUs = params.get('io-us') || '';
 
+	// The parameters that are flags: given alone, without a value.
+	const Flags = ['inspect'];
+
+	// The number of single-character edits from a to b.
+	function distance(a, b) {
+		let row = Array.from({length: b.length + 1}, function (_, j) {
+			return j;
+		});
+		for (let i = 1; i <= a.length; ++i) {
+			const next = [i];
+			for (let j = 1; j <= b.length; ++j) {
+				next.push(Math.min(row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1)));
+			}
+			row = next;
+		}
+		return row[b.length];
+	}
+
 	// What is wrong with the address, or ''.
 	function addressError() {
+		for (const name of new Set(params.keys())) {
+			if (Parameters.indexOf(name) < 0) {
+				const nearest = Parameters.slice().sort(function (a, b) {
+					return distance(name.toLowerCase(), a) - distance(name.toLowerCase(), b);
+				})[0];
+				return 'the page has no parameter \'' + name.slice(0, 40) + (name.length > 40 ? '…' : '')
+					+ '\'; the nearest it has is ' + nearest + ' (it takes ' + Parameters.join(', ') + ')';
+			}
+		}
 		for (const name of Parameters) {
 			if (params.getAll(name).length > 1) {
 				return name + ' is given more than once: give it once';
+			}
+		}
+		for (const name of Flags) {
+			if (params.has(name) && params.get(name) !== '') {
+				return name + ' takes no value, not \'' + params.get(name).slice(0, 40) + '\': give ' + name
+					+ ' alone, or leave it out';
 			}
 		}
 		if (script.length > MaxScriptLength) {
@@ -57,6 +90,8 @@
 	const frame = document.getElementById('frame');
 	const frameContext = frame.getContext('2d', {willReadFrequently: true});
 	const statusLine = document.getElementById('status');
+	const clockLine = document.getElementById('clock');
+	const pcText = document.getElementById('pc-text');
 	const stateSign = document.getElementById('state-sign');
 	const focusHint = document.getElementById('focus-hint');
 	const fullscreenButton = document.getElementById('fullscreen');
@@ -347,12 +382,48 @@
 		show.waitingForKey = p.waiting;
 		show.furthest = Math.max(show.furthest, p.number);
 		screen.dataset.frame = String(p.number);
-		// The status and the inspector tell of the frame now on the canvas.
+		// The status, the text for screen readers and the inspector tell of the frame now on
+		// the canvas.
 		updateStatus();
+		describeScreen();
 		if (show.inspecting) {
 			inspect();
 		}
 		drawTimeline();
+	}
+
+	// What the PC's screen shows, for screen readers (#pc-text, the picture's description):
+	// in text mode the text the program wrote since it last left graphics mode, in graphics
+	// mode a word on what is drawn.
+	let textFrom = 0;
+	let described = '';
+	function describeScreen() {
+		if (show.graphics) {
+			textFrom = show.console.length;
+		}
+		const text = show.graphics ? 'Graphics mode, 320 by 200 in 256 colours: a fan of lines whose colours change.'
+			: 'Text mode: ' + readable(show.console.slice(textFrom));
+		if (text !== described) {
+			described = text;
+			pcText.textContent = text;
+		}
+	}
+
+	// The bytes the program wrote as text: code page 437, a line break for each CR LF,
+	// backspaces applied, other control codes left out.
+	function readable(bytes) {
+		let text = '';
+		for (let i = 0; i < bytes.length; ++i) {
+			const code = bytes.charCodeAt(i);
+			if (code === 10) {
+				text += '\n';
+			} else if (code === 8) {
+				text = text.slice(0, -1);
+			} else if (code >= 32) {
+				text += cp437(code);
+			}
+		}
+		return text;
 	}
 
 	// The screen: the largest 4:3 box #view holds, at whole device pixels, placed on whole
@@ -452,8 +523,15 @@
 	}
 
 	let lastStatus = '';
+	let lastClock = '';
 
-	// The status line, of the frame on the canvas; written only when its text changes.
+	// The status (#status, which screen readers announce) says what state the run is in:
+	// loading, running (and at what speed), paused at a frame, in which phase, ended; it
+	// changes only with the state. The clock beside it (#clock, not announced) gives the
+	// emulated time of the frame on the canvas: to a tenth of a second while the run goes on,
+	// so it changes ten times a second and not at every frame, which would cost a layout and a
+	// repaint each time and could not be read anyway; paused, the frame too. Both are written
+	// only when their text changes.
 	function updateStatus() {
 		let text;
 		if (show.ended) {
@@ -463,6 +541,8 @@
 				text = 'Ctrl-C ended the program (exit status ' + show.status + ').';
 			} else if (show.reason === 'failed') {
 				text = 'The program failed: ' + show.message;
+			} else if (show.reason === 'not-loaded') {
+				text = 'The program could not be loaded: ' + show.message + '.';
 			} else if (show.reason === 'no-more-keys') {
 				text = 'The key script has ended: ' + show.message + '.';
 			} else {
@@ -470,15 +550,15 @@
 			}
 		} else if (!show.running) {
 			text = 'Loading…';
-		} else if (show.paused) {
-			text = 'Paused: press a key to go on · ' + show.time.toFixed(1) + ' s emulated · frame ' + Math.max(0, show.frame)
-				+ (show.speed > 1 ? ' · ×' + show.speed : '') + (scripted ? ' · keys from the address' : '');
 		} else {
-			// While the run goes on, the emulated time to a tenth of a second: the frame number
-			// would change the line at every frame, which costs a layout and a repaint each time
-			// and cannot be read anyway; paused, the line names the frame.
-			text = 'Running · ' + show.time.toFixed(1) + ' s emulated' + (show.speed > 1 ? ' · ×' + show.speed : '')
-				+ (scripted ? ' · keys from the address' : '');
+			const phase = ' · phase ' + phaseOf(show.frame);
+			const speed = show.speed > 1 ? ' · ×' + show.speed : '';
+			const source = scripted ? ' · keys from the address' : '';
+			if (show.paused) {
+				text = 'Paused at frame ' + Math.max(0, show.frame) + phase + speed + source + ': press a key to go on';
+			} else {
+				text = 'Running' + phase + speed + source;
+			}
 		}
 		if (note) {
 			text += ' · ' + note;
@@ -486,7 +566,15 @@
 		if (text !== lastStatus) {
 			statusLine.textContent = text;
 			lastStatus = text;
+			player.classList.toggle('ended', show.ended);
 		}
+		const clock = !show.running || show.frame < 0 ? ''
+			: show.time.toFixed(1) + ' s emulated' + (show.paused ? ' · frame ' + show.frame : '');
+		if (clock !== lastClock) {
+			clockLine.textContent = clock;
+			lastClock = clock;
+		}
+		updateSlider();
 		// The sign on the picture, in fullscreen too.
 		let sign = '';
 		if (show.running && show.paused) {
@@ -569,36 +657,83 @@
 		queueInput({kind: TimeKey, code: code, key: code, modifiers: shift ? 1 : 0});
 	}
 
-	screen.addEventListener('keydown', function (event) {
-		// The system's own shortcuts (Cmd on a Mac) stay the browser's.
-		if (event.metaKey) {
-			return;
+	// The phase the frame is in, counted from 1.
+	function phaseOf(frameNumber) {
+		let count = 0;
+		for (const phase of show.phases) {
+			if (phase <= frameNumber) {
+				++count;
+			}
 		}
-		event.preventDefault();
-		if (event.isComposing || event.repeat && (event.code === 'F9' || event.code === 'F12' || event.code === 'PrintScreen')) {
-			return;
+		return Math.max(1, count);
+	}
+
+	// The page's own keys, wherever the focus is (but in a field that takes text): fullscreen,
+	// the inspector (F12 as in the window, where the browser leaves it to the page; F9 where
+	// it does not), the screenshot. Returns whether it took the key.
+	function pageKey(event) {
+		if (event.repeat && (event.code === 'F9' || event.code === 'F12' || event.code === 'PrintScreen')) {
+			return true;
 		}
 		if (event.code === 'Enter' && event.altKey) {
 			toggleFullscreen();
-			return;
+			return true;
 		}
-		// The page's own keys: the inspector (F12 as in the window, where the browser leaves it
-		// to the page; F9 where it does not). While paused the program takes the time
-		// controls' keys, and any other key ends the pause.
 		if (event.code === 'F9' || event.code === 'F12') {
 			setInspecting(!show.inspecting);
-			return;
+			return true;
 		}
 		if (event.code === 'PrintScreen') {
 			printScreenDown = true;
 			takeScreenshot();
+			return true;
+		}
+		return false;
+	}
+
+	screen.addEventListener('keydown', function (event) {
+		// The system's own shortcuts (Cmd on a Mac) stay the browser's, and so do Tab and
+		// Shift+Tab, which move the focus as on any page: the PC's Tab comes from a key script
+		// or the on-screen key.
+		if (event.metaKey || event.code === 'Tab' && !event.ctrlKey && !event.altKey) {
 			return;
 		}
+		event.preventDefault();
+		if (event.isComposing || pageKey(event)) {
+			return;
+		}
+		// While paused the program takes the time controls' keys, and any other key ends the
+		// pause.
 		queueKey(event.code, event.key, modifiers(event));
+	});
+
+	// Off the picture the page's keys work too, and Pause and Scroll Lock reach the PC's host
+	// controls; while paused, Left, Right and Home (with Shift or not) step as on the picture
+	// where the focus is on no control that takes them itself. Every other key is the
+	// browser's.
+	const timeCodes = ['ArrowLeft', 'ArrowRight', 'Home'];
+	document.addEventListener('keydown', function (event) {
+		const target = event.target;
+		if (target === screen || target === timeline || event.metaKey || event.isComposing
+			|| target.closest && target.closest('input, select, textarea, [contenteditable]')) {
+			return;
+		}
+		if (pageKey(event)) {
+			event.preventDefault();
+		} else if (event.code === 'Pause' && !event.ctrlKey) {
+			event.preventDefault();
+			togglePause();
+		} else if (event.code === 'ScrollLock') {
+			event.preventDefault();
+			queueKey('ScrollLock', 'ScrollLock', 0);
+		} else if (show.paused && timeCodes.indexOf(event.code) >= 0 && !event.ctrlKey && !event.altKey) {
+			event.preventDefault();
+			timeKey(event.code, event.shiftKey);
+		}
 	});
 	// Some systems give the page only the release of Print Screen.
 	let printScreenDown = false;
-	screen.addEventListener('keyup', function (event) {
+	document.addEventListener('keyup', function (event) {
 		if (event.code === 'PrintScreen') {
 			if (!printScreenDown) {
 				takeScreenshot();
@@ -637,11 +772,23 @@
 			pointAt(modePoint(event));
 		}
 	});
+	// The picture says when it has the keyboard, for a moment, and when it has not.
+	let hintTimer = 0;
+	function hint(text, ms) {
+		clearTimeout(hintTimer);
+		focusHint.textContent = text;
+		focusHint.hidden = false;
+		if (ms) {
+			hintTimer = setTimeout(function () {
+				focusHint.hidden = true;
+			}, ms);
+		}
+	}
 	screen.addEventListener('focus', function () {
-		focusHint.hidden = true;
+		hint('Keys go to the PC · Tab leaves the picture', 3000);
 	});
 	screen.addEventListener('blur', function () {
-		focusHint.hidden = false;
+		hint('Click the picture or Tab to it to type on the PC', 0);
 	});
 	fullscreenButton.addEventListener('click', toggleFullscreen);
 	document.addEventListener('fullscreenchange', function () {
@@ -658,14 +805,25 @@
 		screen.focus();
 	});
 
+	// The controls are off until the program is there.
+	function enableControls() {
+		for (const control of document.querySelectorAll('#player button')) {
+			control.disabled = false;
+		}
+	}
+
+	// A button keeps the focus, as on any page; the picture takes the keyboard again when it
+	// is clicked or tabbed to.
 	function button(id, action) {
 		document.getElementById(id).addEventListener('click', function () {
 			action();
-			screen.focus();
 		});
 	}
 	button('key', function () {
 		queueKey('Enter', 'Enter', 0);
+	});
+	button('tab-key', function () {
+		queueKey('Tab', 'Tab', 0);
 	});
 	button('pause', togglePause);
 	button('phase-start', function () {
@@ -1017,8 +1175,56 @@
 	timeline.addEventListener('click', function (event) {
 		const rect = timeline.getBoundingClientRect();
 		goTo(Math.floor((event.clientX - rect.left) / rect.width * timelineFrames()));
-		screen.focus();
 	});
+
+	// The timeline as a slider: Left and Right a frame, with Shift or as Page Down and Page Up
+	// a second, Home the first frame, End the furthest one shown. The page's keys work on it
+	// as anywhere.
+	timeline.addEventListener('keydown', function (event) {
+		if (event.metaKey || event.ctrlKey || event.altKey && event.code !== 'Enter') {
+			return;
+		}
+		const steps = {
+			ArrowLeft: -(event.shiftKey ? second : 1),
+			ArrowDown: -(event.shiftKey ? second : 1),
+			ArrowRight: event.shiftKey ? second : 1,
+			ArrowUp: event.shiftKey ? second : 1,
+			PageDown: -second,
+			PageUp: second,
+		};
+		if (steps[event.code] !== undefined) {
+			goTo(show.frame + steps[event.code]);
+		} else if (event.code === 'Home') {
+			goTo(0);
+		} else if (event.code === 'End') {
+			goTo(show.furthest);
+		} else if (pageKey(event)) {
+			// taken
+		} else if (event.code === 'Pause' && !event.ctrlKey) {
+			togglePause();
+		} else if (event.code === 'ScrollLock') {
+			queueKey('ScrollLock', 'ScrollLock', 0);
+		} else {
+			return;
+		}
+		event.preventDefault();
+	});
+
+	// The slider's value for screen readers: at every frame while paused or ended, once a
+	// second while the run goes on, so that it does not flood them.
+	let sliderSaid = '';
+	function updateSlider() {
+		const wholeSecond = Math.floor(show.time);
+		const said = show.paused || show.ended ? show.frame + ' ' + show.furthest : 'running ' + wholeSecond;
+		if (said === sliderSaid) {
+			return;
+		}
+		sliderSaid = said;
+		timeline.setAttribute('aria-valuemax', String(Math.max(0, show.furthest)));
+		timeline.setAttribute('aria-valuenow', String(Math.max(0, show.frame)));
+		timeline.setAttribute('aria-valuetext', 'frame ' + Math.max(0, show.frame) + ', '
+			+ (show.paused || show.ended ? show.time.toFixed(2) : wholeSecond) + ' s emulated, of ' + show.furthest);
+	}
 
 	// Every run is a fresh instance of the program (palette-show.js makes them), as DOS loads a
 	// program for every run: its data as built and the rest of its storage zeroed, in memory
@@ -1058,6 +1264,7 @@
 			}
 			module.ready = true;
 			second = module._web_frames_in_a_second();
+			enableControls();
 			layout();
 			start(module, run);
 			if (!animating) {
@@ -1069,7 +1276,8 @@
 			show.running = false;
 			show.ended = true;
 			show.reason = 'failed';
-			statusLine.textContent = 'The program failed: ' + what;
+			show.message = String(what);
+			updateStatus();
 		};
 		createPaletteShow(module);
 	}
@@ -1129,7 +1337,17 @@
 		});
 	}
 
+	// A download that brings nothing for this long is said to have stalled.
+	const StallMs = 15000;
+	// The page's scripts come before its load event; one that takes long is said.
+	const loadWatch = setTimeout(function () {
+		statusLine.textContent = 'palette-show.js, the program\'s loader, is still loading after ' + StallMs / 1000
+			+ ' seconds: check the connection, or reload the page';
+		lastStatus = statusLine.textContent;
+	}, StallMs);
+
 	window.addEventListener('load', function () {
+		clearTimeout(loadWatch);
 		const wrong = addressError();
 		if (wrong) {
 			// Said as the program says a wrong key script or value: nothing runs.
@@ -1139,18 +1357,98 @@
 			updateStatus();
 			return;
 		}
-		statusLine.textContent = 'Loading…';
 		setInspecting(show.inspecting);
-		fetch('palette-show.wasm').then(function (response) {
-			return response.arrayBuffer();
-		}).then(function (bytes) {
-			return WebAssembly.compile(bytes);
+		if (location.protocol === 'file:') {
+			failToLoad('the page was opened from a file, and browsers let such a page fetch nothing, its program'
+				+ ' included: serve its folder with a web server (python3 -m http.server -b 127.0.0.1 8000 in it, say)'
+				+ ' and open the page from there (http://127.0.0.1:8000/)');
+			return;
+		}
+		if (typeof createPaletteShow !== 'function') {
+			failToLoad('palette-show.js, the program\'s loader, did not load: reload the page; if that does not help,'
+				+ ' the folder on the server lacks it');
+			return;
+		}
+		statusLine.textContent = 'Loading the program…';
+		fetchProgram().then(function (bytes) {
+			clockLine.textContent = '';
+			return WebAssembly.compile(bytes).catch(function (error) {
+				throw new Error('palette-show.wasm is no WebAssembly program (' + error.message + '): the server sent'
+					+ ' something else; reload the page, or check the folder on the server');
+			});
 		}).then(function (module) {
 			compiled = module;
 			loadProgram({});
 			screen.focus();
 		}, function (error) {
-			statusLine.textContent = 'The program could not be loaded: ' + error;
+			failToLoad(error.message);
 		});
 	});
+
+	// The program could not be loaded: said in the status, and the controls stay off.
+	function failToLoad(why) {
+		show.ended = true;
+		show.reason = 'not-loaded';
+		show.message = why;
+		updateStatus();
+	}
+
+	// palette-show.wasm's bytes, its progress shown in the clock as they come; a download that
+	// brings nothing for StallMs is said to have stalled (and goes on).
+	function fetchProgram() {
+		return fetch('palette-show.wasm').catch(function (error) {
+			throw new Error('palette-show.wasm could not be fetched (' + error.message + '): check the connection and'
+				+ ' reload the page');
+		}).then(function (response) {
+			if (!response.ok) {
+				throw new Error('the server answered ' + response.status + (response.statusText ? ' ' + response.statusText
+					: '') + ' for palette-show.wasm: its folder must hold palette-show.wasm beside index.html');
+			}
+			const total = Number(response.headers.get('content-length')) || 0;
+			if (!response.body || !response.body.getReader) {
+				return response.arrayBuffer();
+			}
+			const reader = response.body.getReader();
+			const chunks = [];
+			let received = 0;
+			let stalled = false;
+			let watchdog = 0;
+			const watch = function () {
+				clearTimeout(watchdog);
+				watchdog = setTimeout(function () {
+					stalled = true;
+					statusLine.textContent = 'The download of palette-show.wasm has stalled at ' + Math.round(received / 1024)
+						+ ' KB' + (total ? ' of ' + Math.round(total / 1024) : '') + ': check the connection, or reload the page';
+					lastStatus = statusLine.textContent;
+				}, StallMs);
+			};
+			watch();
+			const pump = function () {
+				return reader.read().then(function (part) {
+					if (part.done) {
+						clearTimeout(watchdog);
+						const bytes = new Uint8Array(received);
+						let at = 0;
+						for (const chunk of chunks) {
+							bytes.set(chunk, at);
+							at += chunk.length;
+						}
+						return bytes;
+					}
+					chunks.push(part.value);
+					received += part.value.length;
+					watch();
+					if (stalled) {
+						stalled = false;
+						statusLine.textContent = 'Loading the program…';
+						lastStatus = statusLine.textContent;
+					}
+					clockLine.textContent = 'loading: ' + Math.round(received / 1024) + (total ? ' of '
+						+ Math.round(total / 1024) : '') + ' KB';
+					return pump();
+				});
+			};
+			return pump();
+		});
+	}
 })();

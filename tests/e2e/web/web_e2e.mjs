@@ -22,6 +22,7 @@
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -442,7 +443,7 @@ async function checkPauses(page, shots, run) {
 // The status line and the canvas's frame number, read at one moment.
 async function statusAndCanvas(page) {
 	return page.evaluate(() => ({status: document.getElementById('status').textContent,
-		canvas: Number(document.getElementById('screen').dataset.frame)}));
+		clock: document.getElementById('clock').textContent, canvas: Number(document.getElementById('screen').dataset.frame)}));
 }
 
 // The emulated seconds of frame n, to a tenth, as the status line gives them.
@@ -464,8 +465,8 @@ async function touchScreenshotsAndSteppingBack(browser, url, dir) {
 	// while running.
 	for (let i = 0; i < 20; ++i) {
 		const seen = await statusAndCanvas(page);
-		check(seen.status.startsWith(`Running · ${tenthsOf(seen.canvas)} s emulated`),
-			`the status says '${seen.status}', the canvas shows frame ${seen.canvas}`);
+		check(seen.status.startsWith('Running · phase ') && seen.clock === `${tenthsOf(seen.canvas)} s emulated`,
+			`the status says '${seen.status}', the clock '${seen.clock}', the canvas shows frame ${seen.canvas}`);
 		await page.waitForTimeout(37);
 	}
 	await page.waitForTimeout(1000);
@@ -479,8 +480,9 @@ async function touchScreenshotsAndSteppingBack(browser, url, dir) {
 	const paused = await readFrame(page);
 	// Paused, it names the frame too.
 	const still = await statusAndCanvas(page);
-	check(still.status.startsWith(`Paused: press a key to go on · ${tenthsOf(still.canvas)} s emulated · frame ${still.canvas}`),
-		`paused, the status says '${still.status}', the canvas shows frame ${still.canvas}`);
+	check(still.status.startsWith(`Paused at frame ${still.canvas} · phase `)
+		&& still.clock === `${tenthsOf(still.canvas)} s emulated · frame ${still.canvas}`,
+	`paused, the status says '${still.status}', the clock '${still.clock}', the canvas shows frame ${still.canvas}`);
 	const button = await downloadOf(page, () => page.click('#screenshot'));
 	const key = await downloadOf(page, () => page.keyboard.press('PrintScreen'));
 	check(button.bytes.equals(key.bytes), 'Print Screen saves what the button saves');
@@ -683,6 +685,147 @@ async function inspectorAndPalettogram(browser, url, dir) {
 	await page.close();
 }
 
+// The page with a keyboard alone and a screen reader: the announced regions stay quiet on the
+// opening screen; Tab leaves the picture for the controls and Shift+Tab comes back, neither
+// reaching the PC, whose Tab the on-screen key types; the buttons have names in words; the
+// PC's text is in the accessibility tree; the timeline takes the focus and steps with keys.
+async function keyboardAndScreenReaders(browser, url) {
+	const page = await browser.newPage({viewport: {width: 1366, height: 657}});
+	const errors = [];
+	page.on('pageerror', (error) => errors.push(String(error)));
+	await page.goto(url);
+	await waitFor(page, 'the opening text', () => window.paletteShow.console.includes('Have fun......')
+		&& window.paletteShow.frame >= 0 && document.activeElement.id === 'screen');
+	await page.evaluate(() => {
+		window.announced = [];
+		const observer = new MutationObserver((records) => {
+			for (const record of records) {
+				const region = (record.target.nodeType === 1 ? record.target : record.target.parentElement)
+					.closest('[role=status], [role=alert], [aria-live]');
+				if (region && region.getAttribute('aria-live') !== 'off') {
+					window.announced.push(region.id + ': ' + region.textContent);
+				}
+			}
+		});
+		observer.observe(document.body, {subtree: true, childList: true, characterData: true});
+	});
+	await page.waitForTimeout(3000);
+	const announced = await page.evaluate(() => window.announced);
+	check(announced.length <= 3, `the announced regions changed ${announced.length} times in three seconds of the`
+		+ ` opening screen: ${JSON.stringify(announced.slice(0, 8))}`);
+	console.log(`web_e2e: ${announced.length} changes of the announced regions in three seconds of the opening screen`);
+	const described = await page.evaluate(() => document.getElementById(document.getElementById('screen')
+		.getAttribute('aria-describedby')).textContent);
+	check(described.includes('Have fun......'), `the picture's description holds the PC's text: ${described}`);
+
+	// Tab reaches a button, Shift+Tab comes back, and neither is typed on the PC.
+	const focused = [];
+	for (let i = 0; i < 3 && !focused.includes('BUTTON'); ++i) {
+		await page.keyboard.press('Tab');
+		focused.push(await page.evaluate(() => document.activeElement.tagName));
+	}
+	check(focused.includes('BUTTON'), `Tab from the picture reaches a button: ${focused}`);
+	for (let i = 0; i < focused.length; ++i) {
+		await page.keyboard.press('Shift+Tab');
+	}
+	check(await page.evaluate(() => document.activeElement.id) === 'screen', 'Shift+Tab comes back to the picture');
+	check(await page.evaluate(() => window.paletteShow.keys.length) === 0, 'Tab and Shift+Tab never reached the PC');
+	// The PC's Tab from the on-screen key, which keeps the focus.
+	await page.click('#tab-key');
+	await waitFor(page, 'the PC\'s Tab', () => window.paletteShow.keys.some((key) => key.word === 0x0F09)
+		&& document.activeElement.id === 'tab-key');
+	for (const name of ['Type Enter', 'Pause', 'One frame back', 'One frame forward', 'One second back',
+		'One second forward', 'Screenshot', 'Inspector']) {
+		check(await page.getByRole('button', {name, exact: true}).count() === 1, `a button named '${name}'`);
+	}
+
+	// Paused, the timeline steps a frame back, and End goes to the furthest frame again.
+	await page.keyboard.press('Pause');
+	await waitFor(page, 'the pause', () => window.paletteShow.paused);
+	const paused = await page.evaluate(() => window.paletteShow.frame);
+	await page.focus('#timeline');
+	await page.keyboard.press('ArrowLeft');
+	await waitFor(page, `frame ${paused - 1} from the timeline`, (frame) => window.paletteShow.paused
+		&& window.paletteShow.frame === frame && document.getElementById('timeline').getAttribute('aria-valuenow')
+		=== String(frame), paused - 1);
+	await page.keyboard.press('End');
+	await waitFor(page, `frame ${paused} again`, (frame) => window.paletteShow.frame === frame, paused);
+	check(errors.length === 0, `no script errors: ${errors.join('; ')}`);
+	await page.close();
+}
+
+// A page that cannot load its program says what failed and what to do, in the announced
+// status, and its controls stay off: its loader missing, the .wasm answering 404, something
+// else than WebAssembly in its place, a download that stalls (its progress shown before),
+// the page opened from a file, JavaScript off.
+async function failedLoads(browser, url, pageDir) {
+	const wasm = fs.readFileSync(path.join(pageDir, 'palette-show.wasm'));
+	// A server that sends the .wasm's first 64 KB and then nothing more.
+	const stalling = http.createServer((request, response) => {
+		const name = new URL(request.url, 'http://localhost').pathname;
+		if (name === '/palette-show.wasm') {
+			response.writeHead(200, {'content-type': 'application/wasm', 'content-length': String(wasm.length)});
+			response.write(wasm.subarray(0, 65536));
+			return;
+		}
+		const file = path.join(pageDir, name === '/' ? 'index.html' : path.normalize(name));
+		response.writeHead(200, {'content-type': name.endsWith('.js') ? 'text/javascript' : name.endsWith('.css')
+			? 'text/css' : 'text/html'});
+		response.end(fs.readFileSync(file));
+	});
+	await new Promise((resolve) => stalling.listen(0, '127.0.0.1', resolve));
+	const stallingUrl = `http://127.0.0.1:${stalling.address().port}/`;
+	const cases = [
+		['the loader missing', url, (page) => page.route('**/palette-show.js', (route) => route.fulfill({status: 404})),
+			/^The program could not be loaded: palette-show\.js, the program's loader, did not load: reload the page/],
+		['the .wasm answering 404', url, (page) => page.route('**/palette-show.wasm', (route) => route.fulfill({status: 404,
+			body: 'no such file'})), /^The program could not be loaded: the server answered 404 .*for palette-show\.wasm:/],
+		['an HTML page for the .wasm', url, (page) => page.route('**/palette-show.wasm', (route) => route.fulfill({
+			status: 200, contentType: 'application/wasm', body: '<!doctype html><p>Not here'})),
+		/^The program could not be loaded: palette-show\.wasm is no WebAssembly program \(.*\): the server sent something/],
+		['a stalled download', stallingUrl, null,
+			/^The download of palette-show\.wasm has stalled at 64 KB of \d+: check the connection, or reload the page$/],
+		['a page opened from a file', `file://${path.resolve(pageDir)}/index.html`, null,
+			/^The program could not be loaded: the page was opened from a file, .* serve its folder with a web server/],
+	];
+	try {
+		for (const [what, address, prepare, said] of cases) {
+			const page = await browser.newPage();
+			if (prepare) {
+				await prepare(page);
+			}
+			await page.goto(address);
+			try {
+				await page.waitForFunction((said) => new RegExp(said).test(document.querySelector('[role=status]')
+					.textContent), said.source, {timeout: WaitMs, polling: 100});
+			} catch (error) {
+				const status = await page.evaluate(() => document.getElementById('status').textContent);
+				throw new Error(`${what}: the status says '${status}', not ${said}`);
+			}
+			const on = await page.evaluate(() => [...document.querySelectorAll('#player button')].filter((b) => !b.disabled)
+				.map((b) => b.id));
+			check(on.length === 0, `${what}: the controls are off: ${on.join(', ')} on`);
+			if (what === 'a stalled download') {
+				const clock = await page.evaluate(() => document.getElementById('clock').textContent);
+				check(/^loading: 64 of \d+ KB$/.test(clock), `${what}: the progress: '${clock}'`);
+			}
+			console.log(`web_e2e: ${what}: ${await page.evaluate(() => document.getElementById('status').textContent)}`);
+			await page.close();
+		}
+	} finally {
+		stalling.closeAllConnections();
+		stalling.close();
+	}
+	const context = await browser.newContext({javaScriptEnabled: false});
+	const page = await context.newPage();
+	await page.goto(url);
+	const off = await page.evaluate(() => ({status: document.getElementById('status').innerText,
+		on: [...document.querySelectorAll('#player button')].filter((b) => !b.disabled).length}));
+	check(off.status.startsWith('JavaScript is off: the page runs the show in JavaScript') && off.on === 0,
+		`JavaScript off: ${JSON.stringify(off)}`);
+	await context.close();
+}
+
 // How the picture sits in the viewport: its box, whether it and the pause control are in
 // view, its canvas against the device pixels it covers, and how many of its pixels that are
 // copies of one VGA pixel under sharp scaling (a whole-factor enlargement to the screen's size
@@ -816,7 +959,14 @@ async function addresses(browser, url) {
 		['inspect&keys=x@1&inspect', 'inspect is given more than once: give it once'],
 		['pause=1&pause=1', 'pause is given more than once: give it once'],
 		[`keys=${longest},`, 'the key script is 65537 characters long: the page takes at most 65536'],
-		[`pause=${'1,'.repeat(500000)}`, 'the pause list is 1000000 characters long: the page takes at most 65536']]) {
+		[`pause=${'1,'.repeat(500000)}`, 'the pause list is 1000000 characters long: the page takes at most 65536'],
+		['key=Enter@1,x@3', 'the page has no parameter \'key\'; the nearest it has is keys (it takes keys, pause, inspect,'
+			+ ' dac-timing, io-us)'],
+		['keys=x@1&bogus=1', 'the page has no parameter \'bogus\'; the nearest it has is io-us (it takes keys, pause,'
+			+ ' inspect, dac-timing, io-us)'],
+		['dac_timing=frame', 'the page has no parameter \'dac_timing\'; the nearest it has is dac-timing (it takes keys,'
+			+ ' pause, inspect, dac-timing, io-us)'],
+		['inspect=0', 'inspect takes no value, not \'0\': give inspect alone, or leave it out']]) {
 		await page.goto(`${url}?${query}`);
 		await waitFor(page, `'${said.slice(0, 60)}' said`, (text) => window.paletteShow.ended
 			&& document.getElementById('status').textContent === text, `The address is wrong: ${said}`);
@@ -866,7 +1016,9 @@ try {
 		['the inspector and the palettogram', () => inspectorAndPalettogram(browser, url, dir)],
 		['addresses refused', () => addresses(browser, url)],
 		['the shortest port access', () => shortestPortAccess(browser, url)],
-		['the picture fits every screen', () => fitsEveryScreen(browser, url)]]) {
+		['the picture fits every screen', () => fitsEveryScreen(browser, url)],
+		['the keyboard and screen readers', () => keyboardAndScreenReaders(browser, url)],
+		['failed loads', () => failedLoads(browser, url, path.resolve(pageDir))]]) {
 		// WEB_E2E_ONLY=WORDS runs only the tests whose names hold them.
 		if (process.env.WEB_E2E_ONLY && !name.includes(process.env.WEB_E2E_ONLY)) {
 			continue;
