@@ -17,6 +17,7 @@
 
 #include "frontends/live/time_steps.h"
 #include "frontends/picture/inspector.h"
+#include "frontends/text/seconds.h"
 #include "frontends/web/page_front_end.h"
 #include "show/main.h"
 
@@ -35,7 +36,7 @@ void page_go_back(double frame);
 void page_go_on(double frame, const double* keys, int count);
 void page_went_on(double frame);
 void page_phase(double frame);
-void page_screenshot(const char* bytes, int length, double time_s);
+void page_screenshot(const char* bytes, int length, const char* seconds);
 void page_palettogram(const char* bytes, int length);
 void page_ended(int status, const char* reason, const char* message);
 }
@@ -110,7 +111,7 @@ public:
 
 	void screenshot(std::string_view png, machine::Ticks time) override
 	{
-		page_screenshot(png.data(), static_cast<int>(png.size()), machine::to_seconds(time));
+		page_screenshot(png.data(), static_cast<int>(png.size()), frontends::format_seconds_exactly(time).c_str());
 	}
 };
 
@@ -218,7 +219,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_screenshot()
 {
 	if (web::shown.frame) {
 		const std::string png = web::screenshot_png(web::shown);
-		page_screenshot(png.data(), static_cast<int>(png.size()), machine::to_seconds(web::shown.frame->frame().time));
+		page_screenshot(png.data(), static_cast<int>(png.size()),
+			frontends::format_seconds_exactly(web::shown.frame->frame().time).c_str());
 	}
 }
 

@@ -315,14 +315,17 @@
 					});
 				}
 			},
-			screenshot: function (bytes, time) {
+			// The time comes as the machine writes it, to the nanosecond: --screenshot at that
+			// time writes the same frame, where one rounded to the microsecond would name the
+			// frame before for about half of them.
+			screenshot: function (bytes, seconds) {
 				if (!current()) {
 					return;
 				}
-				const name = 'palette-show-' + time.toFixed(6) + 's.png';
+				const name = 'palette-show-' + seconds + 's.png';
 				++show.screenshots;
 				download(bytes, name);
-				say('screenshot ' + name + ' at ' + time.toFixed(6) + ' s emulated');
+				say('screenshot ' + name + ' at ' + seconds + ' s emulated');
 			},
 			palettogram: function () {},
 			ended: function (status, reason, message) {

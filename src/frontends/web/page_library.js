@@ -85,8 +85,10 @@ mergeInto(LibraryManager.library, {
 		Module['page'].phase(frame);
 	},
 
-	page_screenshot: function(bytes, length, time) {
-		Module['page'].screenshot(HEAPU8.slice(bytes, bytes + length), time);
+	// The PNG, and the emulated seconds of its frame to the nanosecond, which --screenshot
+	// reads back as that very frame.
+	page_screenshot: function(bytes, length, seconds) {
+		Module['page'].screenshot(HEAPU8.slice(bytes, bytes + length), UTF8ToString(seconds));
 	},
 
 	page_palettogram: function(bytes, length) {

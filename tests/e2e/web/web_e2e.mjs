@@ -489,7 +489,8 @@ async function touchScreenshotsAndSteppingBack(browser, url, dir) {
 	const shotTime = pngText(button.bytes, 'Emulated seconds');
 	check(shotTime !== null && Math.abs(Number(shotTime) - paused.time) < 1e-6,
 		`the screenshot names the time of the frame paused at (${paused.time} s): ${shotTime}`);
-	check(button.name.endsWith('.png'), `a PNG's name: ${button.name}`);
+	check(button.name === `palette-show-${shotTime}s.png` && frameShownAt(ticksOf(shotTime)) === BigInt(paused.frame),
+		`the PNG's name gives the time of frame ${paused.frame}, which --screenshot reads as that frame: ${button.name}`);
 
 	// F9 shows the inspector of the frame paused at; a frame torn by an upload under the beam
 	// (drawn at 320 x 400) says where the upload had got to, and frames that register in the
@@ -826,6 +827,25 @@ async function failedLoads(browser, url, pageDir) {
 	await context.close();
 }
 
+// A screenshot's name gives a time that --screenshot reads back as the same frame, where the
+// time rounded to the microsecond named the frame before for about half of the frames: this
+// one among them (5.492075919 s, frame 384, which 5.492075 s is not).
+async function screenshotNames(browser, url, dir) {
+	const script = 'Enter@1,Space@4,Space@7,x@12';
+	const page = await browser.newPage({acceptDownloads: true});
+	await page.goto(`${url}?${new URLSearchParams({keys: script, pause: '5.5'})}`);
+	await waitFor(page, 'the pause at 5.5 s', () => window.paletteShow.paused && window.paletteShow.frame === 384);
+	const shot = await downloadOf(page, () => page.click('#screenshot'));
+	const named = /^palette-show-([0-9.]+)s\.png$/.exec(shot.name);
+	check(named && frameShownAt(ticksOf(named[1])) === 384n, `frame 384's screenshot is named for it: ${shot.name}`);
+	const status = await page.evaluate(() => document.getElementById('status').textContent);
+	check(status.includes(`at ${named[1]} s emulated`), `the status names the same time: ${status}`);
+	const [native] = nativeScreenshots(dir, 'named', script, [named[1]]);
+	check(shot.bytes.equals(native), `--screenshot ${named[1]} writes the page's bytes`);
+	console.log(`web_e2e: frame 384's screenshot: ${shot.name}, the native --screenshot's bytes`);
+	await page.close();
+}
+
 // How the picture sits in the viewport: its box, whether it and the pause control are in
 // view, its canvas against the device pixels it covers, and how many of its pixels that are
 // copies of one VGA pixel under sharp scaling (a whole-factor enlargement to the screen's size
@@ -1018,7 +1038,8 @@ try {
 		['the shortest port access', () => shortestPortAccess(browser, url)],
 		['the picture fits every screen', () => fitsEveryScreen(browser, url)],
 		['the keyboard and screen readers', () => keyboardAndScreenReaders(browser, url)],
-		['failed loads', () => failedLoads(browser, url, path.resolve(pageDir))]]) {
+		['failed loads', () => failedLoads(browser, url, path.resolve(pageDir))],
+		['screenshot names', () => screenshotNames(browser, url, dir)]]) {
 		// WEB_E2E_ONLY=WORDS runs only the tests whose names hold them.
 		if (process.env.WEB_E2E_ONLY && !name.includes(process.env.WEB_E2E_ONLY)) {
 			continue;
