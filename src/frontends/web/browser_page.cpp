@@ -17,6 +17,7 @@
 
 #include "frontends/live/time_steps.h"
 #include "frontends/picture/inspector.h"
+#include "frontends/session/key_script.h"
 #include "frontends/text/seconds.h"
 #include "frontends/web/page_front_end.h"
 #include "show/main.h"
@@ -302,4 +303,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_palettogram(int has_keys, const char* k
 	const std::string png
 		= web::palettogram_png(std::get<web::Options>(parsed), show::main, static_cast<std::uint64_t>(until));
 	page_palettogram(png.data(), static_cast<int>(png.size()));
+}
+
+namespace web {
+namespace {
+// The keys of a link to the frame on the page, handed over one by one before web_share_script.
+std::vector<frontends::ScriptedKey> shared_keys;
+std::string shared_text;
+} // namespace
+} // namespace web
+
+// A key of the keyboard for the link to this frame, at its emulated time (in ticks).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_share_key(int word, int ctrl_break, double at_ticks)
+{
+	web::shared_keys.push_back({machine::KeyPress{static_cast<std::uint16_t>(word), ctrl_break != 0},
+		static_cast<machine::Ticks>(at_ticks)});
+}
+
+// The keys handed over as a key script, as --save-keys writes it but an item a comma, each at
+// its time to the nanosecond, which the script reads back to the tick; the keys are then
+// forgotten.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_share_script()
+{
+	std::string script = frontends::format_key_script(web::shared_keys);
+	web::shared_keys.clear();
+	for (char& c : script) {
+		if (c == '\n') {
+			c = ',';
+		}
+	}
+	if (!script.empty()) {
+		script.pop_back();
+	}
+	web::shared_text = std::move(script);
+	return web::shared_text.c_str();
+}
+
+// The emulated seconds of the frame on the page to the nanosecond: a pause at that time shows
+// that very frame. Empty before the first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_shown_seconds()
+{
+	web::shared_text = web::shown.frame ? frontends::format_seconds_exactly(web::shown.frame->frame().time) : "";
+	return web::shared_text.c_str();
 }

@@ -19,18 +19,23 @@
 (function () {
 	const params = new URLSearchParams(location.search);
 	// What the page takes from its address; each at most once.
-	const Parameters = ['keys', 'pause', 'inspect', 'dac-timing', 'io-us'];
+	const Parameters = ['keys', 'pause', 'inspect', 'embed', 'dac-timing', 'io-us'];
 	// The longest key script the address may carry: thousands of keys, far more than a run
 	// needs, and a bound on what a crafted address makes the page parse and hold.
 	const MaxScriptLength = 65536;
 	const scripted = params.has('keys');
+	// Embedded (in an iframe of another page): the picture and a bar of the few controls alone.
+	const embedded = params.has('embed');
+	if (embedded) {
+		document.documentElement.classList.add('embed');
+	}
 	const script = params.get('keys') || '';
 	const pauses = params.get('pause') || '';
 	const dacTiming = params.get('dac-timing') || '';
 	const ioUs = params.get('io-us') || '';
 
 	// The parameters that are flags: given alone, without a value.
-	const Flags = ['inspect'];
+	const Flags = ['inspect', 'embed'];
 
 	// The number of single-character edits from a to b.
 	function distance(a, b) {
@@ -97,6 +102,8 @@
 	const fullscreenButton = document.getElementById('fullscreen');
 	const againButton = document.getElementById('again');
 	const pauseButton = document.getElementById('pause');
+	const fastButton = document.getElementById('fast');
+	const linkField = document.getElementById('link');
 	const inspector = document.getElementById('inspector');
 	const inspectButton = document.getElementById('inspect');
 	const grid = document.getElementById('grid');
@@ -130,6 +137,8 @@
 			return keysInOrder();
 		},
 		screenshots: 0,
+		// The last link made by Copy link.
+		link: '',
 		resume: function () {
 			goOn();
 		},
@@ -595,6 +604,10 @@
 		if (pauseButton.textContent !== pauseText) {
 			pauseButton.textContent = pauseText;
 		}
+		const fast = String(show.speed > 1);
+		if (fastButton.getAttribute('aria-pressed') !== fast) {
+			fastButton.setAttribute('aria-pressed', fast);
+		}
 	}
 
 	function modifiers(event) {
@@ -636,6 +649,11 @@
 		if (show.paused) {
 			queueCommand(Resume);
 		}
+	}
+
+	// Fast forward on and off: the PC's host controls take Scroll Lock for it.
+	function toggleFast() {
+		queueKey('ScrollLock', 'ScrollLock', 0);
 	}
 
 	function togglePause() {
@@ -691,6 +709,19 @@
 			takeScreenshot();
 			return true;
 		}
+		// F2 to F4 as in the window: pause, fast forward, screenshot.
+		if (event.code === 'F2' && !event.repeat) {
+			togglePause();
+			return true;
+		}
+		if (event.code === 'F3' && !event.repeat) {
+			toggleFast();
+			return true;
+		}
+		if (event.code === 'F4' && !event.repeat) {
+			takeScreenshot();
+			return true;
+		}
 		return false;
 	}
 
@@ -728,7 +759,7 @@
 			togglePause();
 		} else if (event.code === 'ScrollLock') {
 			event.preventDefault();
-			queueKey('ScrollLock', 'ScrollLock', 0);
+			toggleFast();
 		} else if (show.paused && timeCodes.indexOf(event.code) >= 0 && !event.ctrlKey && !event.altKey) {
 			event.preventDefault();
 			timeKey(event.code, event.shiftKey);
@@ -790,8 +821,14 @@
 	screen.addEventListener('focus', function () {
 		hint('Keys go to the PC · Tab leaves the picture', 3000);
 	});
+	// Without a keyboard (a phone, a tablet) the focus means nothing to the visitor: no hint.
+	const keyboardLikely = !window.matchMedia || window.matchMedia('(hover: hover)').matches;
 	screen.addEventListener('blur', function () {
-		hint('Click the picture or Tab to it to type on the PC', 0);
+		if (keyboardLikely) {
+			hint('Click the picture or Tab to it to type on the PC', 0);
+		} else {
+			focusHint.hidden = true;
+		}
 	});
 	fullscreenButton.addEventListener('click', toggleFullscreen);
 	document.addEventListener('fullscreenchange', function () {
@@ -829,6 +866,8 @@
 		queueKey('Tab', 'Tab', 0);
 	});
 	button('pause', togglePause);
+	button('fast', toggleFast);
+	button('copy-link', copyLink);
 	button('phase-start', function () {
 		timeKey('Home', false, 4);
 	});
@@ -849,6 +888,56 @@
 	button('inspect', function () {
 		setInspecting(!show.inspecting);
 	});
+
+	// The address of the frame on the canvas: the keys typed so far (the address's key script as
+	// it was, or the keyboard's, each at its emulated time to the nanosecond), a pause at the
+	// frame's time to the nanosecond, and the address's other parameters; it opens on that very
+	// frame. The module writes the times, as the machine counts them.
+	function shareLink() {
+		if (!ready() || show.frame < 0) {
+			return '';
+		}
+		const query = new URLSearchParams();
+		if (scripted) {
+			query.set('keys', script);
+		} else if (liveKeys.length > 0) {
+			for (const key of liveKeys) {
+				program._web_share_key(key.word, key.ctrlBreak ? 1 : 0, key.at);
+			}
+			query.set('keys', program.UTF8ToString(program._web_share_script()));
+		}
+		query.set('pause', program.UTF8ToString(program._web_shown_seconds()));
+		for (const name of ['dac-timing', 'io-us']) {
+			if (params.has(name)) {
+				query.set(name, params.get(name));
+			}
+		}
+		const flags = ['inspect', 'embed'].filter(function (name) {
+			return name === 'inspect' ? show.inspecting : params.has(name);
+		});
+		return location.origin + location.pathname + '?' + [query.toString()].concat(flags).join('&');
+	}
+
+	// The link to the frame, to the clipboard where the browser lets the page write it, and in a
+	// field beside the controls, selected, to copy by hand.
+	function copyLink() {
+		const link = shareLink();
+		if (!link) {
+			return;
+		}
+		show.link = link;
+		linkField.value = link;
+		linkField.hidden = false;
+		const copied = navigator.clipboard && navigator.clipboard.writeText ? navigator.clipboard.writeText(link)
+			: Promise.reject(new Error('no clipboard'));
+		copied.then(function () {
+			say('the link to frame ' + show.frame + ' is copied');
+		}, function () {
+			linkField.focus();
+			linkField.select();
+			say('the link to frame ' + show.frame + ' is in the field: copy it from there');
+		});
+	}
 
 	// The screenshot of the frame on the canvas, written by the program as the window writes it.
 	function takeScreenshot() {
@@ -1082,7 +1171,8 @@
 		marksContext.putImageData(image, 0, 0);
 	}
 
-	grid.addEventListener('pointermove', function (event) {
+	// Pointing at a register: the mouse over it, or a tap or a drag of a finger or a pen.
+	function pointAtGrid(event) {
 		const rect = grid.getBoundingClientRect();
 		const column = Math.floor((event.clientX - rect.left) / rect.width * 16);
 		const row = Math.floor((event.clientY - rect.top) / rect.height * 16);
@@ -1090,7 +1180,9 @@
 			pointAtRegister(row * 16 + column);
 			inspect();
 		}
-	});
+	}
+	grid.addEventListener('pointermove', pointAtGrid);
+	grid.addEventListener('pointerdown', pointAtGrid);
 
 	// Code page 437's printable characters; the rest as a dot.
 	function cp437(code) {
@@ -1152,7 +1244,9 @@
 		timelineContext.clearRect(0, 0, width, height);
 		const phases = show.phases;
 		const bandColour = function (i) {
-			return i % 2 === 0 ? '#36507a' : '#2a3e5e';
+			// Both at least 3:1 against the timeline's background, and the white marks at
+			// least 4:1 against both.
+			return i % 2 === 0 ? '#3d64a8' : '#4f7cc4';
 		};
 		for (let i = 0; i < phases.length; ++i) {
 			// The band of the last phase is #timeline-reached, as far as the run has gone.
@@ -1161,7 +1255,7 @@
 				timelineContext.fillRect(xOf(phases[i]), height * 0.25, Math.max(1, xOf(phases[i + 1]) - xOf(phases[i])),
 					height * 0.5);
 			}
-			timelineContext.fillStyle = '#9bb8e8';
+			timelineContext.fillStyle = '#fff';
 			timelineContext.fillRect(xOf(phases[i]), height * 0.2, 1, height * 0.6);
 		}
 		timelineReached.style.backgroundColor = bandColour(phases.length - 1);
@@ -1382,7 +1476,10 @@
 		}).then(function (module) {
 			compiled = module;
 			loadProgram({});
-			screen.focus();
+			// Embedded in another page, the picture waits to be given the focus.
+			if (!embedded) {
+				screen.focus();
+			}
 		}, function (error) {
 			failToLoad(error.message);
 		});

@@ -846,6 +846,113 @@ async function screenshotNames(browser, url, dir) {
 	await page.close();
 }
 
+// A phone, with real touch events: a tap on the picture types Enter while the program waits
+// for a key; with the inspector shown a tap on a register of the grid points at it. The
+// timeline's bands, its marker and the background stand at least 3:1 apart.
+async function touchOnAPhone(browser, url) {
+	const context = await browser.newContext({viewport: {width: 844, height: 390}, deviceScaleFactor: 3, isMobile: true,
+		hasTouch: true});
+	const page = await context.newPage();
+	await page.goto(url);
+	await waitFor(page, 'the opening text', () => window.paletteShow.waitingForKey && !window.paletteShow.graphics);
+	const at = await screenPoint(page, 360, 200, 720, 400);
+	await page.touchscreen.tap(at.x, at.y);
+	await waitFor(page, 'graphics mode after a tap', () => window.paletteShow.graphics);
+	await page.waitForTimeout(500);
+	await page.locator('#inspect').tap();
+	await waitFor(page, 'the inspector', () => !document.getElementById('inspector').hidden);
+	await page.locator('#grid').scrollIntoViewIfNeeded();
+	const box = await page.evaluate(() => {
+		const r = document.getElementById('grid').getBoundingClientRect();
+		return {left: r.left, top: r.top, width: r.width};
+	});
+	const cell = box.width / 16;
+	await page.touchscreen.tap(box.left + 5.5 * cell, box.top + 3.5 * cell);
+	await waitFor(page, 'register 53 pointed at by a tap', () =>
+		document.getElementById('pointed-info').textContent.startsWith('Register 53 '));
+
+	const contrast = await page.evaluate(() => {
+		const luminance = (colour) => {
+			const [r, g, b] = colour.match(/\d+/g).slice(0, 3).map((v) => {
+				const c = Number(v) / 255;
+				return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+			});
+			return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+		};
+		const ratio = (a, b) => {
+			const [low, high] = [luminance(a), luminance(b)].sort((x, y) => x - y);
+			return (high + 0.05) / (low + 0.05);
+		};
+		const timeline = document.getElementById('timeline');
+		const context = timeline.getContext('2d');
+		// The bands of the phases that ended, drawn on the canvas: the commonest opaque colour
+		// of its middle row but white (the marks of the phases' starts).
+		const row = context.getImageData(0, Math.round(timeline.height / 2), timeline.width, 1).data;
+		const counts = new Map();
+		for (let i = 0; i < row.length; i += 4) {
+			const colour = `rgb(${row[i]}, ${row[i + 1]}, ${row[i + 2]})`;
+			if (row[i + 3] === 255 && colour !== 'rgb(255, 255, 255)') {
+				counts.set(colour, (counts.get(colour) || 0) + 1);
+			}
+		}
+		const band = [...counts.entries()].sort((a, b) => b[1] - a[1])[0][0];
+		const style = (id, property) => getComputedStyle(document.getElementById(id))[property];
+		const reached = style('timeline-reached', 'backgroundColor');
+		const background = style('timeline-box', 'backgroundColor');
+		const marker = style('timeline-marker', 'backgroundColor');
+		const edge = style('timeline-marker', 'boxShadow');
+		return {band, reached, background, marker, edge, ratios: {
+			band: ratio(band, background), reached: ratio(reached, background),
+			marker: ratio(marker, background), markerOnBands: Math.min(ratio(marker, band), ratio(marker, reached)),
+			edgeOnBands: Math.min(ratio(edge, band), ratio(edge, reached))}};
+	});
+	check(Object.values(contrast.ratios).every((r) => r >= 3), `the timeline at 3:1 or more: ${JSON.stringify(contrast)}`);
+	console.log(`web_e2e: on a phone: a tap types Enter and points at a register; the timeline's contrasts`
+		+ ` ${Object.entries(contrast.ratios).map(([k, v]) => `${k} ${v.toFixed(1)}`).join(', ')}`);
+	await context.close();
+}
+
+// Copy link: paused after keys of the keyboard, the link holds them and the frame, and opens
+// on the very same frame, byte for byte; embedded, the page shows the picture and its bar.
+async function sharedLinks(browser, url) {
+	const context = await browser.newContext({viewport: {width: 1280, height: 800}});
+	await context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: url});
+	const page = await context.newPage();
+	await page.goto(url);
+	await waitFor(page, 'the opening text', () => window.paletteShow.waitingForKey && !window.paletteShow.graphics);
+	await page.keyboard.press('Enter');
+	await waitFor(page, 'the fade-in', () => window.paletteShow.graphics && window.paletteShow.time > 2.3);
+	await page.keyboard.press('Space');
+	await waitFor(page, 'the blue cycling', () => window.paletteShow.phases.length >= 4 && window.paletteShow.time > 4.5);
+	await page.keyboard.press('F2');
+	await waitFor(page, 'the pause', () => window.paletteShow.paused);
+	const shown = await readFrame(page);
+	await page.click('#copy-link');
+	await waitFor(page, 'the link copied', () => document.getElementById('status').textContent.includes('is copied'));
+	const link = await page.evaluate(() => navigator.clipboard.readText());
+	const fromField = await page.evaluate(() => document.getElementById('link').value);
+	check(link === fromField && link.includes('keys=') && link.includes('pause='), `a link with keys and a pause: ${link}`);
+	const opened = await context.newPage();
+	await opened.goto(link);
+	await waitFor(opened, `the link's pause at frame ${shown.frame}`, (frame) => window.paletteShow.paused
+		&& window.paletteShow.frame === frame, shown.frame);
+	const again = await readFrame(opened);
+	check(again.rgba.equals(shown.rgba) && again.width === shown.width && again.time === shown.time,
+		`the link opens on frame ${shown.frame}, byte for byte`);
+	console.log(`web_e2e: the link to frame ${shown.frame} (${link.length} characters) opens on its very bytes`);
+
+	await opened.goto(`${url}?embed`);
+	await waitFor(opened, 'the embedded picture', () => window.paletteShow.frame > 0);
+	const embedded = await opened.evaluate(() => {
+		const seen = (id) => document.getElementById(id).getClientRects().length > 0;
+		return {picture: seen('screen'), pause: seen('pause'), title: seen('head'), help: seen('help'),
+			timeline: seen('timeline-box'), palettogram: seen('palettogram'), focus: document.activeElement.id};
+	});
+	check(embedded.picture && embedded.pause && !embedded.title && !embedded.help && !embedded.timeline
+		&& !embedded.palettogram && embedded.focus !== 'screen', `embedded, the picture and its bar: ${JSON.stringify(embedded)}`);
+	await context.close();
+}
+
 // How the picture sits in the viewport: its box, whether it and the pause control are in
 // view, its canvas against the device pixels it covers, and how many of its pixels that are
 // copies of one VGA pixel under sharp scaling (a whole-factor enlargement to the screen's size
@@ -1039,7 +1146,9 @@ try {
 		['the picture fits every screen', () => fitsEveryScreen(browser, url)],
 		['the keyboard and screen readers', () => keyboardAndScreenReaders(browser, url)],
 		['failed loads', () => failedLoads(browser, url, path.resolve(pageDir))],
-		['screenshot names', () => screenshotNames(browser, url, dir)]]) {
+		['screenshot names', () => screenshotNames(browser, url, dir)],
+		['touch on a phone', () => touchOnAPhone(browser, url)],
+		['shared links', () => sharedLinks(browser, url)]]) {
 		// WEB_E2E_ONLY=WORDS runs only the tests whose names hold them.
 		if (process.env.WEB_E2E_ONLY && !name.includes(process.env.WEB_E2E_ONLY)) {
 			continue;
