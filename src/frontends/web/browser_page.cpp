@@ -17,6 +17,8 @@
 
 #include "frontends/live/time_steps.h"
 #include "frontends/picture/inspector.h"
+#include "frontends/live/host_notices.h"
+#include "frontends/session/host_help.h"
 #include "frontends/session/key_script.h"
 #include "frontends/text/seconds.h"
 #include "frontends/web/page_front_end.h"
@@ -345,4 +347,50 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_shown_seconds()
 {
 	web::shared_text = web::shown.frame ? frontends::format_seconds_exactly(web::shown.frame->frame().time) : "";
 	return web::shared_text.c_str();
+}
+
+// The host's texts as every live front end shows them, for the page to show over its picture:
+// 0 the warning of flashing colours, 1 the hint of the first seconds, 2 the title of the keys'
+// help, 3 the page's keys as lines of "keys\tdoes" (the recording keys left out: the page
+// records nothing), 4 the notice of a pause, 5 the notice of speed arg, 6 how long a notice
+// shows and 7 how long the hint shows, in milliseconds.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_host_text(int which, int arg)
+{
+	std::string& text = web::shared_text;
+	switch (which) {
+	case 0:
+		text = frontends::PhotosensitivityNotice;
+		break;
+	case 1:
+		text = frontends::KeyHelpHint;
+		break;
+	case 2:
+		text = frontends::KeyHelpTitle;
+		break;
+	case 3:
+		text.clear();
+		for (const frontends::KeyHelp& key : frontends::key_help(frontends::KeySet::Page)) {
+			const std::string_view keys = key.keys;
+			if (keys.starts_with("Shift+F4")) {
+				continue;
+			}
+			text += std::string(keys == "F12" ? "F12, F9" : keys) + "\t" + key.does + "\n";
+		}
+		break;
+	case 4:
+		text = frontends::paused_notice(frontends::KeySet::Page);
+		break;
+	case 5:
+		text = frontends::speed_notice(arg);
+		break;
+	case 6:
+		text = std::to_string(static_cast<int>(frontends::NoticeSeconds * 1000));
+		break;
+	case 7:
+		text = std::to_string(static_cast<int>(frontends::KeyHintSeconds * 1000));
+		break;
+	default:
+		text.clear();
+	}
+	return text.c_str();
 }

@@ -103,6 +103,10 @@
 	const againButton = document.getElementById('again');
 	const pauseButton = document.getElementById('pause');
 	const fastButton = document.getElementById('fast');
+	const warningLine = document.getElementById('warning');
+	const noticeLine = document.getElementById('notice');
+	const hintLine = document.getElementById('hint');
+	const keysHelp = document.getElementById('keys-help');
 	const linkField = document.getElementById('link');
 	const inspector = document.getElementById('inspector');
 	const inspectButton = document.getElementById('inspect');
@@ -272,6 +276,9 @@
 				}
 				// A pause comes at the frame just handed over: it is the one to look at.
 				present();
+				if (on !== show.paused) {
+					notice(on ? hostText(4) : '');
+				}
 				show.paused = on;
 				updateStatus();
 				if (on && afterArrival) {
@@ -282,6 +289,9 @@
 			},
 			speed: function (times) {
 				if (current()) {
+					if (times !== show.speed) {
+						notice(hostText(5, times));
+					}
 					show.speed = times;
 					updateStatus();
 				}
@@ -335,6 +345,7 @@
 				++show.screenshots;
 				download(bytes, name);
 				say('screenshot ' + name + ' at ' + seconds + ' s emulated');
+				notice('Screenshot saved: ' + name);
 			},
 			palettogram: function () {},
 			ended: function (status, reason, message) {
@@ -394,6 +405,9 @@
 		show.waitingForKey = p.waiting;
 		show.furthest = Math.max(show.furthest, p.number);
 		screen.dataset.frame = String(p.number);
+		if (p.graphics && !warningLine.hidden) {
+			warningLine.hidden = true;
+		}
 		// The status, the text for screen readers and the inspector tell of the frame now on
 		// the canvas.
 		updateStatus();
@@ -651,8 +665,16 @@
 		}
 	}
 
-	// Fast forward on and off: the PC's host controls take Scroll Lock for it.
+	// Fast forward on and off: the PC's host controls take Scroll Lock for it. Where the system
+	// asks for reduced motion it stays off: four times as fast, the cycling colours would flash
+	// more often than three times a second.
+	const reducedMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
 	function toggleFast() {
+		if (reducedMotion && reducedMotion.matches && show.speed === 1) {
+			say('fast forward is off: the system asks for reduced motion');
+			notice('Fast forward is off: the system asks for reduced motion');
+			return;
+		}
 		queueKey('ScrollLock', 'ScrollLock', 0);
 	}
 
@@ -709,6 +731,10 @@
 			takeScreenshot();
 			return true;
 		}
+		if (event.code === 'F1' && !event.repeat) {
+			toggleKeysHelp();
+			return true;
+		}
 		// F2 to F4 as in the window: pause, fast forward, screenshot.
 		if (event.code === 'F2' && !event.repeat) {
 			togglePause();
@@ -734,6 +760,10 @@
 		}
 		event.preventDefault();
 		if (event.isComposing || pageKey(event)) {
+			return;
+		}
+		if (event.code === 'ScrollLock') {
+			toggleFast();
 			return;
 		}
 		// While paused the program takes the time controls' keys, and any other key ends the
@@ -762,7 +792,8 @@
 			toggleFast();
 		} else if (show.paused && timeCodes.indexOf(event.code) >= 0 && !event.ctrlKey && !event.altKey) {
 			event.preventDefault();
-			timeKey(event.code, event.shiftKey);
+			timeKey(event.code, event.shiftKey, event.code === 'Home' ? 4 : (event.code === 'ArrowRight' ? 1 : 0)
+				+ (event.shiftKey && event.code !== 'Home' ? 2 : 0));
 		}
 	});
 	// Some systems give the page only the release of Print Screen.
@@ -806,6 +837,58 @@
 			pointAt(modePoint(event));
 		}
 	});
+	// The host's texts as every live front end shows them, from the module (web_host_text).
+	function hostText(which, arg) {
+		return ready() ? program.UTF8ToString(program._web_host_text(which, arg || 0)) : '';
+	}
+
+	// A host key's doing, over the picture for a few seconds (none for '').
+	let noticeTimer = 0;
+	function notice(text) {
+		clearTimeout(noticeTimer);
+		noticeLine.textContent = text;
+		noticeLine.hidden = text === '';
+		if (text) {
+			noticeTimer = setTimeout(function () {
+				noticeLine.hidden = true;
+			}, Number(hostText(6)) || 3000);
+		}
+	}
+
+	// When the program is first there: the warning of flashing colours until the graphics
+	// begin, the hint of the page's keys for the first seconds, and the keys' help (F1).
+	let hostTextsShown = false;
+	function showHostTexts() {
+		if (hostTextsShown) {
+			return;
+		}
+		hostTextsShown = true;
+		warningLine.textContent = hostText(0);
+		warningLine.hidden = show.graphics;
+		hintLine.textContent = hostText(1);
+		hintLine.hidden = false;
+		setTimeout(function () {
+			hintLine.hidden = true;
+		}, Number(hostText(7)) || 6000);
+		document.getElementById('keys-help-title').textContent = hostText(2);
+		const list = document.getElementById('keys-help-list');
+		for (const line of hostText(3).split('\n')) {
+			if (line) {
+				const [keys, does] = line.split('\t');
+				const term = document.createElement('dt');
+				term.textContent = keys;
+				const detail = document.createElement('dd');
+				detail.textContent = does;
+				list.append(term, detail);
+			}
+		}
+	}
+
+	function toggleKeysHelp() {
+		keysHelp.hidden = !keysHelp.hidden;
+		hintLine.hidden = true;
+	}
+
 	// The picture says when it has the keyboard, for a moment, and when it has not.
 	let hintTimer = 0;
 	function hint(text, ms) {
@@ -1362,6 +1445,7 @@
 			module.ready = true;
 			second = module._web_frames_in_a_second();
 			enableControls();
+			showHostTexts();
 			layout();
 			start(module, run);
 			if (!animating) {

@@ -953,6 +953,53 @@ async function sharedLinks(browser, url) {
 	await context.close();
 }
 
+// The warning of flashing colours over the picture before the graphics, the hint of the page's
+// keys in the first seconds, F1's list of them; F2 and F3 with their notices over the picture
+// for a few seconds; fast forward refused where the system asks for reduced motion.
+async function noticesAndMotion(browser, url) {
+	const page = await browser.newPage({viewport: {width: 1280, height: 800}});
+	await page.goto(url);
+	await waitFor(page, 'the warning and the hint', () => window.paletteShow.frame >= 0
+		&& !document.getElementById('warning').hidden && !document.getElementById('hint').hidden);
+	const texts = await page.evaluate(() => ({warning: document.getElementById('warning').textContent,
+		hint: document.getElementById('hint').textContent}));
+	check(texts.warning.startsWith('Warning: this show flashes bright colours') && texts.hint === 'F1: keys',
+		`the warning and the hint: ${JSON.stringify(texts)}`);
+	await page.keyboard.press('F1');
+	await waitFor(page, 'the keys of the page', () => !document.getElementById('keys-help').hidden
+		&& document.getElementById('keys-help-list').textContent.includes('F2, Pause'));
+	const listed = await page.evaluate(() => document.getElementById('keys-help-list').textContent);
+	check(!listed.includes('Shift+F4') && listed.includes('F12, F9'), `the page's keys, no recording: ${listed}`);
+	await page.keyboard.press('F1');
+	await waitFor(page, 'the keys hidden', () => document.getElementById('keys-help').hidden);
+	await page.keyboard.press('F3');
+	await waitFor(page, 'fast forward and its notice', () => window.paletteShow.speed === 4
+		&& document.getElementById('notice').textContent === 'Fast forward x4'
+		&& document.getElementById('fast').getAttribute('aria-pressed') === 'true');
+	await page.keyboard.press('F3');
+	await page.keyboard.press('Enter');
+	await waitFor(page, 'the graphics, the warning gone', () => window.paletteShow.graphics && window.paletteShow.speed === 1
+		&& document.getElementById('warning').hidden);
+	await page.keyboard.press('F2');
+	await waitFor(page, 'the pause and its notice', () => window.paletteShow.paused
+		&& document.getElementById('notice').textContent.startsWith('Paused (F2 or Pause to go on'));
+	const shownAt = Date.now();
+	await waitFor(page, 'the notice gone', () => document.getElementById('notice').hidden);
+	const shownFor = Date.now() - shownAt;
+	check(shownFor > 1500 && shownFor < 10000, `the notice shows for about three seconds: ${shownFor} ms`);
+	await page.close();
+
+	const still = await browser.newPage({reducedMotion: 'reduce'});
+	await still.goto(url);
+	await waitFor(still, 'the opening text', () => window.paletteShow.frame >= 0 && window.paletteShow.running);
+	await still.keyboard.press('F3');
+	await waitFor(still, 'fast forward refused', () => document.getElementById('status').textContent
+		.includes('fast forward is off: the system asks for reduced motion'));
+	await still.waitForTimeout(300);
+	check(await still.evaluate(() => window.paletteShow.speed) === 1, 'no fast forward with reduced motion');
+	await still.close();
+}
+
 // How the picture sits in the viewport: its box, whether it and the pause control are in
 // view, its canvas against the device pixels it covers, and how many of its pixels that are
 // copies of one VGA pixel under sharp scaling (a whole-factor enlargement to the screen's size
@@ -1088,11 +1135,11 @@ async function addresses(browser, url) {
 		[`keys=${longest},`, 'the key script is 65537 characters long: the page takes at most 65536'],
 		[`pause=${'1,'.repeat(500000)}`, 'the pause list is 1000000 characters long: the page takes at most 65536'],
 		['key=Enter@1,x@3', 'the page has no parameter \'key\'; the nearest it has is keys (it takes keys, pause, inspect,'
-			+ ' dac-timing, io-us)'],
+			+ ' embed, dac-timing, io-us)'],
 		['keys=x@1&bogus=1', 'the page has no parameter \'bogus\'; the nearest it has is io-us (it takes keys, pause,'
-			+ ' inspect, dac-timing, io-us)'],
+			+ ' inspect, embed, dac-timing, io-us)'],
 		['dac_timing=frame', 'the page has no parameter \'dac_timing\'; the nearest it has is dac-timing (it takes keys,'
-			+ ' pause, inspect, dac-timing, io-us)'],
+			+ ' pause, inspect, embed, dac-timing, io-us)'],
 		['inspect=0', 'inspect takes no value, not \'0\': give inspect alone, or leave it out']]) {
 		await page.goto(`${url}?${query}`);
 		await waitFor(page, `'${said.slice(0, 60)}' said`, (text) => window.paletteShow.ended
@@ -1148,7 +1195,8 @@ try {
 		['failed loads', () => failedLoads(browser, url, path.resolve(pageDir))],
 		['screenshot names', () => screenshotNames(browser, url, dir)],
 		['touch on a phone', () => touchOnAPhone(browser, url)],
-		['shared links', () => sharedLinks(browser, url)]]) {
+		['shared links', () => sharedLinks(browser, url)],
+		['notices and motion', () => noticesAndMotion(browser, url)]]) {
 		// WEB_E2E_ONLY=WORDS runs only the tests whose names hold them.
 		if (process.env.WEB_E2E_ONLY && !name.includes(process.env.WEB_E2E_ONLY)) {
 			continue;
