@@ -214,19 +214,25 @@ std::string ApngWriter::compress(const Rect& rect, const std::vector<std::uint8_
 		std::uint8_t* out = filtered_.data() + static_cast<std::size_t>(y) * (row_bytes + 1);
 		// Rows go unfiltered: indices are no measure of each other, and true colour pictures
 		// here are areas and lines of few colours, each VGA pixel repeated over its dots,
-		// repeats that deflate finds itself and that a filter's differences break up. A row
-		// that repeats the one above (the second scanline of a line) becomes zeros under Up.
-		const std::uint8_t filter = y > 0 && std::memcmp(row, above, row_bytes) == 0 ? 2 : 0;
+		// repeats that deflate finds itself and that a filter's differences break up. A true
+		// colour row that repeats the one above (the second scanline of a line) becomes zeros
+		// under Up; an indexed one is cheaper as one match of the row above.
+		const bool repeat = bytes_per_pixel_ == 3 && y > 0 && std::memcmp(row, above, row_bytes) == 0;
+		const std::uint8_t filter = repeat ? 2 : 0;
 		apply_filter(filter, row, above, row_bytes, static_cast<std::size_t>(bytes_per_pixel_), out + 1);
 		out[0] = filter;
 	}
 	z_stream stream{};
-	if (deflateInit(&stream, level_) != Z_OK) {
+	// By default true colour goes at level 9, following 512 earlier places for each match
+	// instead of its 4,096 (as good to within half a percent here, in well under half the
+	// time), which makes the show 11% smaller than level 6 for 1.5 times the run's time;
+	// indexed pictures gain less than 1% from level 9, for half as much time again, and stay
+	// at 6.
+	const int level = level_ != 0 ? level_ : bytes_per_pixel_ == 3 ? 9 : 6;
+	if (deflateInit(&stream, level) != Z_OK) {
 		fail("APNG compression failed");
 	}
-	if (level_ == 9) {
-		// Level 9 follows up to 4,096 earlier places for each match; in these pictures 512
-		// find matches as good to within half a percent, in well under half the time.
+	if (level_ == 0 && level == 9) {
 		deflateTune(&stream, 32, 258, 258, 512);
 	}
 	std::string out(deflateBound(&stream, static_cast<uLong>(filtered_.size())), '\0');

@@ -21,8 +21,9 @@ struct Settings {
 	int scale = 0;
 	// GIF frames last this many hundredths of a second (2: 50 a second).
 	int gif_frame_cs = 2;
-	// zlib's level for APNG, 1 (fastest) to 9 (smallest).
-	int apng_level = 9;
+	// zlib's level for APNG, 1 (fastest) to 9 (smallest); 0: the writer's own choice for the
+	// kind of picture (apng_writer.cpp).
+	int apng_level = 0;
 };
 
 } // namespace record

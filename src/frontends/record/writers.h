@@ -29,9 +29,10 @@ struct WriterSettings {
 	int pixel_h = 1;
 	// GIF frames last this many hundredths of a second.
 	int gif_frame_cs = 2;
-	// APNG: the clip's colours for an indexed file, empty for true colour; zlib's level.
+	// APNG: the clip's colours for an indexed file, empty for true colour; zlib's level (0: by
+	// the kind of picture).
 	std::vector<machine::Rgb> palette;
-	int apng_level = 9;
+	int apng_level = 0;
 	// APNG: the frames the file will have, when known before the first; 0: filled in at the end.
 	std::uint32_t apng_frames = 0;
 };
