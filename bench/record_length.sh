@@ -2,13 +2,15 @@
 # Recording clips of 1, 5 and 10 minutes headless: wall-clock and CPU time, the seconds each
 # minute of clip took, and the peak resident memory of the whole run, so that it shows
 # whether time grows in step with the clip and memory stays put. The show's reverse cycling
-# runs until a late key; the clip is --record-from to --record-to of it, at 320 x 200:
-# GIF; APNG true colour (it starts during the fade-in: more than 256 colours); APNG indexed
-# (rotation only: its pictures wait in a temporary file until the end); y4m, streamed to a
-# pipe and counted there (a 10-minute y4m is 8 GB). Each file is removed once measured. Needs
-# GNU time (/usr/bin/time).
+# runs until a late key; the clip is --record-from to --record-to of it, at the size its DAC
+# timing records: 640 x 400 in beam timing (the default), 320 x 200 with TIMING=frame
+# (--dac-timing frame). GIF; APNG true colour (it starts during the fade-in: more than 256
+# colours); APNG indexed (rotation only: its pictures wait in a temporary file until the
+# end); y4m, streamed to a pipe and counted there (a 10-minute y4m is 32 GB in beam timing,
+# 8 GB in frame timing). Each file is removed once measured. Needs GNU time (/usr/bin/time).
 #
 #   bench/record_length.sh build/bench/palette-show [MINUTES...]
+#   TIMING=frame bench/record_length.sh build/bench/palette-show [MINUTES...]
 set -euo pipefail
 exe=$1
 shift
@@ -17,6 +19,7 @@ minutes=("$@")
 [ -x /usr/bin/time ] || { echo "record_length: needs GNU time (/usr/bin/time)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+timing=${TIMING:-beam}
 
 printf "%-12s %4s %9s %9s %11s %10s %14s\n" "format" "min" "wall s" "CPU s" "CPU s/min" "peak MB" "file bytes"
 # record LABEL EXTENSION FROM MINUTES
@@ -31,7 +34,7 @@ record() {
 		mkfifo "$file"
 		wc -c <"$file" >"$work/bytes" &
 	fi
-	/usr/bin/time -o "$work/time" -f '%e %U %S %M' "$exe" --headless \
+	/usr/bin/time -o "$work/time" -f '%e %U %S %M' "$exe" --headless --dac-timing "$timing" \
 		--keys "Enter@1 Space@2 Space@$end x@$((end + 3))" --record "$file" \
 		--record-from "$from" --record-to "$to" >/dev/null 2>"$work/err" || true
 	wait

@@ -5,12 +5,17 @@
 # frames (its defaults: no filter, zlib's default level). Prints times (wall clock and CPU) and sizes,
 # and each of ours as a ratio of ffmpeg's, all from this one run. Needs ffmpeg.
 #
+# In beam timing (the default) the show's frames are recorded at 640 x 400; TIMING=frame
+# records them with --dac-timing frame.
+#
 #   bench/record_vs_ffmpeg.sh build/bench/palette-show
+#   TIMING=frame bench/record_vs_ffmpeg.sh build/bench/palette-show
 set -euo pipefail
 exe=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 keys="Enter@1 Space@5 Space@9 x@14"
+timing=${TIMING:-beam}
 command -v ffmpeg >/dev/null || { echo "record_vs_ffmpeg: needs ffmpeg" >&2; exit 1; }
 
 # measure NAME COMMAND...: runs it, notes wall-clock and CPU seconds.
@@ -26,11 +31,11 @@ measure() {
 size() { stat -c %s "$1"; }
 
 # The frames for ffmpeg: every VGA frame at 70.086 Hz.
-"$exe" --headless --keys "$keys" --record "$work/show.y4m" >/dev/null 2>&1 || true
+"$exe" --headless --dac-timing "$timing" --keys "$keys" --record "$work/show.y4m" >/dev/null 2>&1 || true
 
 palette="split[a][b];[a]palettegen=stats_mode=single:max_colors=256:reserve_transparent=0[p];[b][p]paletteuse=new=1:dither=none"
-measure gif "$exe" --headless --keys "$keys" --record "$work/ours.gif"
-measure apng "$exe" --headless --keys "$keys" --record "$work/ours.apng"
+measure gif "$exe" --headless --dac-timing "$timing" --keys "$keys" --record "$work/ours.gif"
+measure apng "$exe" --headless --dac-timing "$timing" --keys "$keys" --record "$work/ours.apng"
 measure ffmpeg ffmpeg -v error -y -i "$work/show.y4m" -vf "$palette" "$work/ffmpeg.gif"
 measure ffmpeg_apng ffmpeg -v error -y -i "$work/show.y4m" -f apng -plays 0 "$work/ffmpeg.apng"
 # ffmpeg at our GIF's 50 frames a second, for the same number of frames.

@@ -224,7 +224,7 @@ std::string ApngWriter::compress(const Rect& rect, const std::vector<std::uint8_
 	}
 	z_stream stream{};
 	// By default true colour goes at level 9, following 512 earlier places for each match
-	// instead of its 4,096 (as good to within half a percent here, in well under half the
+	// instead of its 4,096 (as good to within half a percent here, in 0.6 of the
 	// time), which makes the show 11% smaller than level 6 for 1.5 times the run's time;
 	// indexed pictures gain less than 1% from level 9, for half as much time again, and stay
 	// at 6.
