@@ -102,6 +102,40 @@ struct LaterCase {
 
 // What can only fail once the run is under way: status 1 after the program's own end, and the
 // status of a break or of a wait for keys that will never come otherwise.
+// A character device takes every output given it, directly or through links of any name, and
+// nothing is left beside the links; one regular file reached both ways is still refused.
+TEST(OutputRun, OutputsToOneCharacterDeviceAreAllTaken)
+{
+	const std::string dir = scratch_directory();
+	fs::create_symlink("/dev/null", dir + "/null.png");
+	fs::create_symlink("/dev/null", dir + "/null.gif");
+	std::ofstream(dir + "/file") << "old";
+	fs::create_symlink("file", dir + "/file.png");
+	struct Case {
+		const char* name;
+		std::vector<std::string> outputs;
+		int status;
+	};
+	const Case cases[] = {
+		{"the trace and the video memory", {"--trace", "/dev/null", "--dump-vram", "/dev/null"}, 120},
+		{"a screenshot and a recording through links",
+			{"--screenshot", "4:" + dir + "/null.png", "--record", dir + "/null.gif", "--trace", "/dev/null"}, 120},
+		{"two screenshots through one link",
+			{"--screenshot", "2:" + dir + "/null.png", "--screenshot", "4:" + dir + "/null.png"}, 120},
+		{"a regular file and a link to it", {"--trace", dir + "/file", "--screenshot", "4:" + dir + "/file.png"}, 2},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<std::string> arguments{"--headless", "--keys", Keys};
+		arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+		const auto run = run_palette_show(arguments);
+		EXPECT_EQ(run.status, c.status) << run.err;
+		EXPECT_EQ(run.err.find("name one file") != std::string::npos, c.status == 2) << run.err;
+		EXPECT_EQ(listing(dir), (std::vector<std::string>{"file", "file.png", "null.gif", "null.png"}));
+		EXPECT_EQ(read_file(dir + "/file"), "old");
+	}
+}
+
 TEST(OutputRun, AFileFailingLateGivesStatus1OnlyWhenTheProgramEndedItself)
 {
 	const std::string dir = scratch_directory();

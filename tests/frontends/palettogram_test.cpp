@@ -195,6 +195,41 @@ TEST(Palettogram, ALongRunShowsTheFirstFrameOfEveryColumn)
 	}
 }
 
+// A column is the registers at the frame's first dot: a write at that very tick shows there,
+// one a tick later from the second dot on, in graphics and in text mode alike.
+TEST(Palettogram, AColumnIsTheRegistersAtTheFramesFirstDot)
+{
+	for (const std::uint64_t n : {std::uint64_t{3}, std::uint64_t{20}}) {
+		SCOPED_TRACE(n < 10 ? "text mode" : "mode 13h");
+		machine::Frame frame = numbered_frame(n);
+		frame.timing = machine::DacTiming::Beam;
+		const machine::Rgb written{200, 100, 50};
+		const std::vector<machine::DacChange> changes{
+			{0, false, 3, written},
+			{0, true, 0x0F, {}},
+			{0, false, 4, written},
+			{1, false, 5, written},
+			{machine::TicksPerDot, false, 6, written},
+		};
+		frame.changes = changes;
+		Palettogram p;
+		p.frame(frame);
+		const Palettogram::Picture picture = p.draw({});
+		const auto at = [&](int r) {
+			const std::uint32_t c = picture.pixels[static_cast<std::size_t>(
+				Palettogram::y_of_register(r) * picture.width + Palettogram::x_of_column(0))];
+			return machine::Rgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+				static_cast<std::uint8_t>(c)};
+		};
+		EXPECT_EQ(at(3), written);
+		EXPECT_EQ(at(4), written) << "after the pixel mask, at the same tick";
+		EXPECT_EQ(at(5), frame.colours[5]) << "a tick after the first dot";
+		EXPECT_EQ(at(6), frame.colours[6]);
+		EXPECT_EQ(at(7), frame.colours[7]);
+		EXPECT_EQ(at(15), frame.colours[15]) << "the pixel mask is no register";
+	}
+}
+
 // Going back over a run (frames numbered again from an earlier one) drops the columns after
 // it; from the first frame again, the picture is that of a run that went straight through.
 TEST(Palettogram, GoingBackDropsTheColumnsAfter)
