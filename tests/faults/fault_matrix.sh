@@ -311,6 +311,22 @@ for output in --record:show.y4m --trace:trace; do
 		"$status, $(grep -o 'ended by SIGTERM' "$work/err" || echo no message), $(leftovers "${output##*:}")"
 done
 
+# The same in the terminal, whose handlers let a wait give way: the open is not taken for a
+# failure to write.
+if command -v script >/dev/null; then
+	fresh
+	mkfifo "$work/f/trace" "$work/f/input"
+	sleep 60 >"$work/f/input" 2>/dev/null &
+	holder=$!
+	timeout -s KILL 60 script -qec "timeout --foreground --preserve-status -k 10 -s TERM 1 $exe --terminal --keys 'Enter@1 x@2' --trace $work/f/trace 2>$work/err" \
+		/dev/null >/dev/null <"$work/f/input"
+	status=$?
+	kill $holder 2>/dev/null
+	wait $holder 2>/dev/null
+	row "SIGTERM while --terminal --trace waits for a FIFO's reader" "143, ended by SIGTERM" \
+		"$status, $(grep -o 'ended by SIGTERM' "$work/err" || echo "$(head -c 60 "$work/err")")"
+fi
+
 # A reader that opens the FIFO and takes nothing: the run waits in a write, and one signal ends it.
 fresh
 mkfifo "$work/f/show.y4m"

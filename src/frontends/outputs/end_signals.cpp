@@ -47,9 +47,7 @@ void say_ended_by(int signal)
 void on_end_signal(int signal)
 {
 	if (at_once != 0 || seen != 0 || waits_outside.load() > 0) {
-		say_ended_by(signal);
-		remove_temporaries();
-		::_exit(status_of_signal(signal));
+		end_process_for(signal);
 	}
 	seen = signal;
 }
@@ -86,6 +84,18 @@ void end_at_once_on_signal()
 	at_once = 1;
 }
 
+bool waiting_outside()
+{
+	return waits_outside.load() > 0;
+}
+
+void end_process_for(int signal)
+{
+	say_ended_by(signal);
+	remove_temporaries();
+	::_exit(status_of_signal(signal));
+}
+
 OutsideWait::OutsideWait(bool may_wait) : counted_(may_wait)
 {
 	if (counted_) {
@@ -93,10 +103,7 @@ OutsideWait::OutsideWait(bool may_wait) : counted_(may_wait)
 		// A signal noted while the run goes on, which it has not got to yet, is not waited
 		// past either. Once only files are left to write, a second signal ends the wait.
 		if (seen != 0 && at_once == 0) {
-			const int signal = seen;
-			say_ended_by(signal);
-			remove_temporaries();
-			::_exit(status_of_signal(signal));
+			end_process_for(seen);
 		}
 	}
 }

@@ -56,6 +56,12 @@ private:
 	bool counted_;
 };
 
+// For a front end's own handlers (async-signal-safe): whether a thread is in an OutsideWait
+// now, and ending the process for signal as the handlers here do (its message, the
+// temporaries removed, its status).
+bool waiting_outside();
+[[noreturn]] void end_process_for(int signal);
+
 // "SIGINT", "SIGTERM", "SIGHUP", ... or "a signal".
 const char* signal_name(int signal);
 

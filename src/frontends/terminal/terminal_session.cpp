@@ -68,6 +68,12 @@ void put_back_at_exit()
 void on_end_signal(int signal)
 {
 	shared.end_signal = signal;
+	// A wait on an output's reader would go on after the handler: the run cannot get back to
+	// ending itself, so it ends here, the terminal put back first.
+	if (frontends::waiting_outside()) {
+		put_back();
+		frontends::end_process_for(signal);
+	}
 }
 
 void on_note_signal(int signal)
