@@ -380,8 +380,11 @@ for recorded in 299:303 700:701; do
 		[ $how = stepped ] && trace=(--trace /dev/null)
 		"$exe" --headless --keys "Enter@300 a@301 b@302 x@900" "${trace[@]}" --screenshot "100:$work/f/a.png" \
 			--screenshot "300.5:$work/f/b.png" --screenshot "650:$work/f/c.png" --record "$work/f/r.gif" \
-			--record-from "${recorded%%:*}" --record-to "${recorded##*:}" >"$work/f/out" 2>"$work/f/err"
+			--record-from "${recorded%%:*}" --record-to "${recorded##*:}" >"$work/f/out" 2>"$work/f/said"
 		echo $? >"$work/f/status"
+		# Progress lines come by the clock on the wall, which the two runs do not share.
+		grep -v -e ' s of the run$' -e ': [0-9]*%$' "$work/f/said" >"$work/f/err"
+		rm "$work/f/said"
 		rm -rf "$work/$how"
 		mv "$work/f" "$work/$how"
 	done
