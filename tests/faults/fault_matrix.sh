@@ -378,7 +378,7 @@ for recorded in 299:303 700:701; do
 		fresh
 		trace=()
 		[ $how = stepped ] && trace=(--trace /dev/null)
-		"$exe" --headless --keys "Enter@300 a@301 b@302 x@900" "${trace[@]}" --screenshot "100:$work/f/a.png" \
+		timeout -s KILL 120 "$exe" --headless --keys "Enter@300 a@301 b@302 x@900" "${trace[@]}" --screenshot "100:$work/f/a.png" \
 			--screenshot "300.5:$work/f/b.png" --screenshot "650:$work/f/c.png" --record "$work/f/r.gif" \
 			--record-from "${recorded%%:*}" --record-to "${recorded##*:}" >"$work/f/out" 2>"$work/f/said"
 		echo $? >"$work/f/status"
