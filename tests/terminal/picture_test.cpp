@@ -248,20 +248,36 @@ TEST(LastScreen, RowsDownToTheLastUsedWithoutTrailingBlanks)
 	EXPECT_EQ(last_screen_lines(cells, cursor), "");
 }
 
-TEST(PictureBuilder, TooSmallATerminalGetsOneLineSayingSo)
+// Too narrow for the text screen: the message says what would show this text (its 80
+// columns, the rows that hold it), wrapped to the terminal's width.
+TEST(PictureBuilder, TooSmallATerminalIsToldWhatWouldShowTheText)
 {
 	Fixture f(VideoMode::Text);
-	const Layout layout = make_layout({60, 20}, VideoMode::Text);
+	const auto rows_of = [](const std::vector<Cell>& cells, Size size) {
+		std::vector<std::string> rows;
+		for (int row = 0; row < size.rows; ++row) {
+			std::string text;
+			for (int column = 0; column < size.columns; ++column) {
+				text += static_cast<char>(cells[static_cast<std::size_t>(row * size.columns + column)].glyph);
+			}
+			const std::size_t first = text.find_first_not_of(' ');
+			if (first != std::string::npos) {
+				rows.push_back(text.substr(first, text.find_last_not_of(' ') - first + 1));
+			}
+		}
+		return rows;
+	};
+	const TextExtent extent = text_extent(*f.frame.cells, f.frame.cursor);
+	const std::string needs = "80 x " + std::to_string(extent.last - extent.first + 1);
 	PictureBuilder builder;
 	std::vector<Cell> cells;
-	EXPECT_EQ(builder.build(f.frame, layout, ColourMode::TrueColour, cells), std::nullopt);
-	const std::string message = too_small_message(layout, VideoMode::Text);
-	EXPECT_EQ(message, "The text screen needs 80 x 25: this terminal is 60 x 20");
-	std::string row;
-	for (int column = 0; column < 60; ++column) {
-		row += static_cast<char>(cells[static_cast<std::size_t>(10 * 60 + column)].glyph);
-	}
-	EXPECT_EQ(row.find(message), (60 - message.size()) / 2) << row;
+	EXPECT_EQ(builder.build(f.frame, make_layout({60, 20}, VideoMode::Text), ColourMode::TrueColour, cells), std::nullopt);
+	EXPECT_EQ(rows_of(cells, {60, 20}), std::vector<std::string>{"The text screen needs " + needs + ": this terminal is 60 x 20"});
+	builder.build(f.frame, make_layout({40, 12}, VideoMode::Text), ColourMode::TrueColour, cells);
+	EXPECT_EQ(rows_of(cells, {40, 12}),
+		(std::vector<std::string>{"The text screen needs " + needs + ": this", "terminal is 40 x 12"}));
+	// With 80 columns the text shows in as few rows as hold it.
+	EXPECT_FALSE(make_layout({80, 24}, VideoMode::Text).too_small);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "frontends/session/host_help.h"
 #include "frontends/text/cp437.h"
 
 namespace terminal {
@@ -105,7 +106,14 @@ std::optional<Position> PictureBuilder::build(const machine::Frame& frame, const
 {
 	Layout layout = given;
 	int first_row = 0;
-	if (!layout.too_small && frame.mode == machine::VideoMode::Text && layout.area.rows < machine::TextRows) {
+	if (layout.too_small && frame.mode == machine::VideoMode::Text) {
+		// Too narrow: what this text needs is its 80 columns and the rows that hold it (a
+		// terminal with fewer than 25 rows shows those).
+		const TextExtent extent = text_extent(*frame.cells, frame.cursor);
+		if (extent.last >= extent.first) {
+			layout.area.rows = extent.last - extent.first + 1;
+		}
+	} else if (!layout.too_small && frame.mode == machine::VideoMode::Text && layout.area.rows < machine::TextRows) {
 		const TextExtent extent = text_extent(*frame.cells, frame.cursor);
 		if (const auto first = first_text_row(extent, layout.area.rows)) {
 			first_row = *first;
@@ -117,17 +125,23 @@ std::optional<Position> PictureBuilder::build(const machine::Frame& frame, const
 	const Size size = layout.terminal;
 	cells.assign(static_cast<std::size_t>(size.columns * size.rows), blank_cell(mode));
 	if (layout.too_small) {
-		if (size.rows > 0) {
-			const std::string message = too_small_message(layout, frame.mode);
+		if (size.rows > 0 && size.columns > 0) {
+			// The message in as many centred lines as the terminal's width asks.
+			const std::vector<std::string> lines
+				= frontends::wrap_lines({too_small_message(layout, frame.mode)}, size.columns);
 			const TermColour grey = term_colour({170, 170, 170}, mode);
-			const int row = size.rows / 2;
-			const int length = std::min(static_cast<int>(message.size()), size.columns);
-			const int left = (size.columns - length) / 2;
-			for (int i = 0; i < length; ++i) {
-				Cell& cell = cells[static_cast<std::size_t>(row * size.columns + left + i)];
-				cell.glyph = static_cast<unsigned char>(message[static_cast<std::size_t>(i)]);
-				if (cell.glyph != U' ') {
-					cell.foreground = grey;
+			const int first = std::max(0, size.rows / 2 - static_cast<int>(lines.size()) / 2);
+			for (std::size_t n = 0; n < lines.size() && first + static_cast<int>(n) < size.rows; ++n) {
+				const std::string& line = lines[n];
+				const int row = first + static_cast<int>(n);
+				const int length = std::min(static_cast<int>(line.size()), size.columns);
+				const int left = (size.columns - length) / 2;
+				for (int i = 0; i < length; ++i) {
+					Cell& cell = cells[static_cast<std::size_t>(row * size.columns + left + i)];
+					cell.glyph = static_cast<unsigned char>(line[static_cast<std::size_t>(i)]);
+					if (cell.glyph != U' ') {
+						cell.foreground = grey;
+					}
 				}
 			}
 		}
