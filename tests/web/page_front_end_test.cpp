@@ -433,6 +433,15 @@ TEST(WebFrontEnd, AddressParametersAreCheckedBeforeTheRun)
 		EXPECT_EQ(std::get<std::string>(result), std::string(says) + " long: the page takes at most 65536");
 	}
 	EXPECT_EQ(parsed(false, "", pauses.substr(0, MaxListLength)).pauses.size(), MaxListLength / 2);
+	// A key script of exactly the longest length is taken, one character more is not.
+	std::string longest_keys;
+	while (longest_keys.size() + 4 + 8 <= MaxListLength) {
+		longest_keys += "a@1 ";
+	}
+	longest_keys += "Enter@10";
+	ASSERT_EQ(longest_keys.size(), MaxListLength);
+	EXPECT_EQ(parsed(true, longest_keys, "").keys.size(), MaxListLength / 4 - 1);
+	EXPECT_TRUE(std::holds_alternative<std::string>(parse_options(true, longest_keys + " ", "")));
 	const Options options = parsed(true, "Enter@2,Space@6.5", "4 8.25");
 	EXPECT_TRUE(options.scripted);
 	ASSERT_EQ(options.keys.size(), 2u);
