@@ -103,4 +103,14 @@ HostState LiveRun::host_state() const
 	return state;
 }
 
+std::optional<machine::RunResult> LiveRun::run(machine::FrontEnd& front_end)
+{
+	std::optional<machine::RunResult> result = controls_.run(front_end);
+	if (const int stalls = pacer_.resyncs(); stalls > 0) {
+		session_.say(std::string("the run fell behind real time ") + (stalls == 1 ? "once" : std::to_string(stalls) + " times")
+			+ " (this computer was too slow or too busy for it); the time lost was skipped");
+	}
+	return result;
+}
+
 } // namespace frontends

@@ -39,8 +39,9 @@ public:
 	void observe(machine::Observer& observer) { controls_.observe(observer); }
 
 	// Runs the program with front_end until it ends. Nothing when the session could not start
-	// (its reason printed).
-	std::optional<machine::RunResult> run(machine::FrontEnd& front_end) { return controls_.run(front_end); }
+	// (its reason printed). A run that fell behind real time (the host too slow or too busy
+	// for it) says so at the end: the time it lost was given up, not caught up.
+	std::optional<machine::RunResult> run(machine::FrontEnd& front_end);
 	// The machine of the last run, for the session's finish.
 	machine::Machine& machine() { return controls_.machine(); }
 
