@@ -117,7 +117,7 @@ fi
 # Times with leading zeros are times.
 "$exe" --headless --keys "Enter@1 a@2 b@3" --max-seconds 00000001 >"$work/out" 2>"$work/err" </dev/null
 row "--max-seconds 00000001 (leading zeros)" "3, the limit is 1 s" \
-	"$?, $(grep -q -- '--max-seconds 1.000000' "$work/err" && echo the limit is 1 s || echo "$(head -c 80 "$work/err")")"
+	"$?, $(grep -q -- '--max-seconds 1 ' "$work/err" && echo the limit is 1 s || echo "$(head -c 80 "$work/err")")"
 show "Enter@00000001 a@0002 b@03.0 x@000005"
 row "key script times with leading zeros" "120" "$status"
 rm -f "$work/part.gif"

@@ -148,7 +148,7 @@ void Session::frame(machine::Machine& machine, const machine::Frame& frame)
 	}
 	if (settings_.max_time && frame.time > *settings_.max_time && !machine.keys_queued()) {
 		machine.stop(exit_status::NoMoreKeys,
-			"the run passed --max-seconds " + format_seconds(*settings_.max_time) + " with no keys left to type");
+			"the run passed --max-seconds " + format_seconds_exactly(*settings_.max_time) + " with no keys left to type");
 	}
 }
 
