@@ -44,7 +44,7 @@ installed_tree() {
 	local folder
 	for folder in /usr/bin /usr/share/applications /usr/share/bash-completion/completions /usr/share/doc \
 		/usr/share/icons/hicolor /usr/share/lintian/overrides /usr/share/man/man6 /usr/share/metainfo \
-		/usr/share/palette-show; do
+		/usr/share/palette-show /usr/lib/*/palette-show; do
 		[ ! -e "$folder" ] || find "$folder"
 	done | grep -v -e '/icon-theme\.cache$' -e '/mimeinfo\.cache$' | sort
 	find /var/lib/dpkg/info -name 'palette-show[.:]*' | sort
@@ -155,6 +155,15 @@ case $(identify -format '%wx%h' fire.png) in
 	320x200 | 320x400 | 640x400) ;;
 	*) fail "the screenshot of the fire is not a picture of mode 13h" ;;
 esac
+
+# The window's code is the installed module, loaded only for a window: a headless run maps no
+# SDL, and a window asked for where SDL finds no display gets as far as SDL's own answer.
+LD_DEBUG=files palette-show --headless --keys "Enter@1 x@2" >/dev/null 2>"$work/mapped" || true
+! grep -q 'file=libSDL2' "$work/mapped" || fail "the headless run maps SDL"
+status=0
+DISPLAY=:nowhere SDL_VIDEODRIVER=offscreen palette-show --window >/dev/null 2>"$work/stderr" || status=$?
+{ [ "$status" = 2 ] && grep -q "cannot open a window: no display (SDL video driver 'offscreen')" "$work/stderr"; } ||
+	fail "the installed window module does not load (status $status: $(cat "$work/stderr"))"
 
 # Its manual page, where man and its index find it.
 [ "$(man -w palette-show)" = /usr/share/man/man6/palette-show.6.gz ] || fail "man -w palette-show says '$(man -w palette-show 2>&1)'"

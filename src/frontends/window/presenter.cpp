@@ -64,7 +64,7 @@ Presenter::~Presenter()
 std::string Presenter::open()
 {
 	if (!display_available()) {
-		return "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+		return NoDisplay;
 	}
 	// Whether OpenGL has a GPU behind it is asked of a child process started before SDL
 	// starts here, so that OpenGL is loaded only to be used, and the window people (and

@@ -1,56 +1,66 @@
-// A run in the desktop window: the session, the window's front end and the machine put
-// together, and what is still written when the display goes away mid-run.
+// The window as the program sees it: whether there is a display, and the run in a window,
+// which loads the window's module (window_run.h) on first use. The module is looked for in
+// the package's library folder relative to the program, then beside it (a build tree), so
+// that neither an installed program nor a built one needs to be told where it is.
 
 #include "frontends/window/window.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
-#include "frontends/outputs/end_signals.h"
-#include "frontends/session/session.h"
-#include "frontends/live/live_run.h"
-#include "frontends/window/window_front_end.h"
-#include "machine/exit_status.h"
+#include "frontends/window/window_run.h"
 
 namespace window {
 
 namespace {
 
-// The window whose run is going on, with its session and machine, for the display's going away.
-struct Running {
-	WindowFrontEnd* front_end;
-	frontends::Session* session;
-	frontends::LiveRun* live;
-};
-std::optional<Running> running;
-
-// When the display goes away (its server ended, the connection cut), the X library ends the
-// process with exit() from inside whatever call found out. What the run made is the user's:
-// the recording so far, the trace and the keys pressed are still written, without touching the
-// display, and the process ends as after a hang-up.
-void finish_without_display()
+// The folders the module may be in, the installed one first.
+std::vector<std::filesystem::path> module_candidates()
 {
-	if (!running) {
-		return;
+	std::error_code error;
+	const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+	const std::filesystem::path folder = error ? std::filesystem::path(".") : program.parent_path();
+	return {(folder / PALETTE_SHOW_WINDOW_MODULE_DIR / PALETTE_SHOW_WINDOW_MODULE).lexically_normal(),
+		folder / PALETTE_SHOW_WINDOW_MODULE};
+}
+
+// The module's entry, loaded once; null with why not in error.
+ModuleRun* module_entry(std::string& error)
+{
+	static ModuleRun* entry = nullptr;
+	static std::string why_not;
+	static bool tried = false;
+	if (!std::exchange(tried, true)) {
+		const std::vector<std::filesystem::path> candidates = module_candidates();
+		why_not = "cannot open a window: its module is not installed (no " + candidates.front().string() + ")";
+		for (const std::filesystem::path& candidate : candidates) {
+			if (::access(candidate.c_str(), F_OK) != 0) {
+				continue;
+			}
+			// Loaded for good, as SDL's own handlers may run at the exit of the process; and into
+			// the global scope, as a library linked in would be, so that a library preloaded to
+			// watch SDL's calls finds SDL's own behind them (bench/first_present.cpp).
+			void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_GLOBAL);
+			if (module == nullptr) {
+				why_not = std::string("cannot open a window: ") + ::dlerror();
+				break;
+			}
+			entry = reinterpret_cast<ModuleRun*>(::dlsym(module, ModuleEntry));
+			if (entry == nullptr) {
+				why_not = "cannot open a window: " + candidate.string() + " is not the window's module";
+			}
+			break;
+		}
 	}
-	const Running run = *std::exchange(running, std::nullopt);
-	run.session->say("the display went away");
-	run.front_end->lose_display();
-	// No thread of its own: the process ends as soon as this returns.
-	machine::Machine& machine = run.live->machine();
-	run.session->write_recordings(machine.now(), true);
-	machine::RunResult result;
-	result.status = exit_status::HungUp;
-	result.reason = machine::EndReason::Stopped;
-	result.time = machine.now();
-	run.session->finish(machine, result);
-	std::fflush(stdout);
-	std::fflush(stderr);
-	::_exit(exit_status::HungUp);
+	error = why_not;
+	return entry;
 }
 
 } // namespace
@@ -69,29 +79,16 @@ bool display_available()
 Outcome run(const frontends::RunSettings& settings, const Options& options, const machine::ProgramEntry& program)
 {
 	Outcome outcome;
-	frontends::Session session(settings, stderr, frontends::Session::Kind::Live);
-	// The run goes through the time controls: going back runs it again from power-on.
-	frontends::SteadyTimeSource time;
-	frontends::LiveRun live(session, program, time);
-	WindowFrontEnd front_end(live, options);
-	outcome.error = front_end.open(outcome.library_messages);
-	if (!outcome.error.empty()) {
-		outcome.display_unreachable = front_end.display_unreachable();
+	// Without a display, the module has nothing to open: that is the answer, loaded or not.
+	if (!display_available()) {
+		outcome.error = NoDisplay;
 		return outcome;
 	}
-	outcome.started = true;
-	frontends::catch_end_signals();
-	static const bool hooked = std::atexit(finish_without_display) == 0;
-	(void)hooked;
-	running = Running{&front_end, &session, &live};
-	const std::optional<machine::RunResult> result = live.run(front_end);
-	running.reset();
-	if (!result) {
-		outcome.status = exit_status::HostFailure;
+	ModuleRun* entry = module_entry(outcome.error);
+	if (entry == nullptr) {
 		return outcome;
 	}
-	session.report_end(*result);
-	outcome.status = session.finish(live.machine(), *result);
+	entry(settings, options, program, outcome);
 	return outcome;
 }
 

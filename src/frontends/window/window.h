@@ -1,5 +1,6 @@
 #pragma once
 // The desktop window: the machine at real speed in an SDL window, with the host's keyboard.
+// What the program calls of it loads no SDL until a window is asked for.
 
 #include <string>
 
@@ -15,8 +16,9 @@ struct Options {
 	bool inspect = false; // start with the inspector shown
 };
 
-// Whether there is a display to open a window on.
+// Whether there is a display to open a window on, and what is said when there is none.
 bool display_available();
+inline constexpr const char* NoDisplay = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 
 struct Outcome {
 	bool started = false; // false: no window could be opened (error says why)
@@ -30,7 +32,8 @@ struct Outcome {
 
 // Runs program on a new machine in a window until it ends, the window is closed, or SIGINT,
 // SIGTERM or SIGHUP arrives (status 130, 143 or 129). settings.record is recorded from the
-// start; the recording key starts and stops others.
+// start; the recording key starts and stops others. The window's code, and SDL with it, is
+// loaded here, on the first call: a module that cannot be loaded is a window not opened.
 Outcome run(const frontends::RunSettings& settings, const Options& options, const machine::ProgramEntry& program);
 
 } // namespace window
