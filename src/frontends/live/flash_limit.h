@@ -5,8 +5,8 @@
 // with the flash analysis (frontends/picture/flash.h); in fast forward it holds the picture on
 // screen instead of showing one that would make any part of the picture change more than
 // FastForwardTransitions times in a second (two and a half flashes), and it shows at most
-// FastForwardPicturesPerSecond pictures. At normal speed every picture shows: the show is
-// as the program makes it.
+// FastForwardPicturesPerSecond pictures. At normal speed every picture shows, unanalysed: the
+// show is as the program makes it, and the counts begin when fast forward does.
 
 #include "frontends/picture/flash.h"
 #include "frontends/picture/frame_picture.h"
@@ -28,7 +28,10 @@ public:
 	const FlashCounter& counter() const { return counter_; }
 
 private:
+	bool shown_as_it_comes(double seconds);
+
 	FlashCounter counter_;
+	bool counting_ = false;
 	FramePicture picture_;
 	double last_ = -1e300;
 };
