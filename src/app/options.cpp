@@ -93,7 +93,7 @@ std::string set_screenshot(Options& options, std::string_view text)
 	}
 	if (*at < machine::FirstFrameAt) {
 		return "--screenshot " + frontends::escaped(text) + ": the first frame is shown at "
-			+ frontends::format_seconds(machine::FirstFrameAt) + " s";
+			+ frontends::format_seconds_exactly(machine::FirstFrameAt) + " s";
 	}
 	// A name that asks for another format by its extension is refused, as --record refuses
 	// one; a name without an extension (a device such as /dev/stdout) gets the PNG.

@@ -77,7 +77,7 @@ TEST(Options, MistakesGetOneClearLine)
 		{{"--keys", "Enter@x"}, "bad key script item 'Enter@x': 'x' is not a time in seconds"},
 		{{"--screenshot", "a.png"}, "--screenshot takes SECONDS:FILE, not 'a.png'"},
 		{{"--screenshot", "2:"}, "--screenshot takes SECONDS:FILE, not '2:'"},
-		{{"--screenshot", "0.01:a.png"}, "--screenshot 0.01:a.png: the first frame is shown at 0.013092 s"},
+		{{"--screenshot", "0.01:a.png"}, "--screenshot 0.01:a.png: the first frame is shown at 0.01309241 s"},
 		{{"--screenshot", "4:bands.jpg"}, "--screenshot 4:bands.jpg: a screenshot is a PNG, so the name must end in .png"},
 		{{"--screenshot", "4:shots.d/a.gif"},
 			"--screenshot 4:shots.d/a.gif: a screenshot is a PNG, so the name must end in .png"},
