@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <set>
@@ -7,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "frontends/picture/flash.h"
 #include "frontends/web/keymap.h"
 #include "frontends/web/page_front_end.h"
 #include "platform/pc.h"
@@ -343,6 +345,75 @@ TEST(WebFrontEnd, CtrlCEndsTheProgramAsDosDoes)
 	EXPECT_EQ(result.status, 130);
 	EXPECT_EQ(page.console_text, "^C\r\n");
 	EXPECT_TRUE(codes.empty());
+}
+
+// Mode 13h, the whole screen black and white by turns at every frame, until an 'x'.
+int flash_until_x()
+{
+	pc::bios_video(0x0013);
+	for (int frame = 0;; ++frame) {
+		wait_retrace();
+		if (pc::dos_key_waiting() && pc::dos_read_key() == 'x') {
+			return 'x';
+		}
+		const std::uint8_t level = (frame % 2) != 0 ? 63 : 0;
+		pc::port_out(0x3C8, 0);
+		for (int c = 0; c < 3; ++c) {
+			pc::port_out(0x3C9, level);
+		}
+	}
+}
+
+// The flashes a second of the pictures the page presented (a frame not changed shows the one
+// before it), at the page's clock.
+double presented_flash_rate(const FakePage& page, std::uint64_t from, std::uint64_t to)
+{
+	frontends::FlashCounter counter;
+	std::vector<std::uint32_t> pixels;
+	int width = 0;
+	for (const Shown& s : page.shown) {
+		if (s.changed) {
+			width = s.width;
+			pixels.resize(s.rgba.size() / 4);
+			for (std::size_t i = 0; i < pixels.size(); ++i) {
+				pixels[i] = (std::uint32_t{s.rgba[i * 4]} << 16) | (std::uint32_t{s.rgba[i * 4 + 1]} << 8) | s.rgba[i * 4 + 2];
+			}
+		}
+		if (s.number >= from && s.number < to && width > 0) {
+			const int height = static_cast<int>(pixels.size()) / width;
+			counter.add(frontends::flash_sample(pixels.data(), width, height), static_cast<double>(s.clock_ns) / 1e9);
+		}
+	}
+	return counter.general_rate();
+}
+
+TEST(WebFrontEnd, FastForwardPresentsNoPictureThatFlashesTooOftenYetHandsOverEveryFrame)
+{
+	FakePage page;
+	page.after_frame[100] = {key("ScrollLock", "ScrollLock")};
+	page.after_frame[700] = {key("ScrollLock", "ScrollLock")};
+	page.after_frame[800] = {key("KeyX", "x")};
+	const Options options = interactive();
+	run(options, page, flash_until_x);
+
+	// Every frame reaches the page, in order, whatever is presented: the keys the page types
+	// after a frame's number come when they always did.
+	ASSERT_GT(page.shown.size(), 800U);
+	for (std::size_t i = 0; i < page.shown.size(); ++i) {
+		ASSERT_EQ(page.shown[i].number, i);
+	}
+	const double normal = presented_flash_rate(page, 20, 100);
+	const double fast = presented_flash_rate(page, 101, 700);
+	EXPECT_GT(normal, 3.0) << "at normal speed every picture is presented";
+	EXPECT_LE(fast, 3.0);
+	int presented = 0;
+	for (std::uint64_t n = 101; n < 700; ++n) {
+		presented += page.shown[n].changed ? 1 : 0;
+	}
+	EXPECT_GT(presented, 5) << "fast forward still presents pictures";
+	std::printf("presented flashes a second: %.1f normal, %.1f fast forward (%d of 599 pictures)\n", normal, fast,
+		presented);
+	EXPECT_TRUE(page.shown[750].changed || page.shown[751].changed) << "back at normal speed every picture shows";
 }
 
 TEST(WebFrontEnd, PauseKeyHoldsThePcUntilTheNextKeyWhichThePauseKeeps)

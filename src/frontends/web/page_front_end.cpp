@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "frontends/text/escaped.h"
+#include "frontends/live/flash_limit.h"
 #include "frontends/live/host_controls.h"
 #include "frontends/picture/frame_picture.h"
 #include "frontends/picture/last_picture.h"
@@ -85,7 +86,7 @@ public:
 			advance_to_.reset();
 			pause_point = true;
 		}
-		keep(frame, waiting);
+		keep(frame, waiting, pause_point || pause_requested_);
 		if (pause_point || pause_requested_) {
 			pause(machine);
 		}
@@ -274,15 +275,25 @@ private:
 		pacer_.restart();
 	}
 
-	// Hands the page the frame's picture, drawn again only when something on it changed.
-	void keep(const machine::Frame& frame, bool waiting)
+	// Hands the page the frame's picture, drawn again only when something on it changed. In
+	// fast forward a picture that would flash too often is not presented: the page is handed
+	// the frame as ever, its number and time, but with the picture it shows already, so the
+	// run, its keys and its frames go on exactly as at any speed. A frame the run pauses on
+	// is always presented.
+	void keep(const machine::Frame& frame, bool waiting, bool pausing)
 	{
 		shown_.frame.emplace(frame);
 		shown_.written = writes_.written();
-		const bool graphics = frame.mode == machine::VideoMode::Graphics;
-		// A frame that shows the same picture as the last is not drawn again.
-		const bool same_screen = last_.same(frame);
+		// A frame that shows the same picture as the last one presented is not drawn again.
+		bool same_screen = last_.same(frame);
 		if (!same_screen) {
+			const bool limited = controls_.speed() > 1 && !pausing;
+			const double seconds = static_cast<double>(page_.now_ns()) / 1e9;
+			same_screen = !flash_limit_.admit(frame, seconds, limited) && presented_;
+		}
+		if (!same_screen) {
+			presented_ = true;
+			graphics_ = frame.mode == machine::VideoMode::Graphics;
 			last_.keep(frame);
 			frontends::picture_of(frame, picture_);
 			const auto count = static_cast<std::size_t>(picture_.width * picture_.height);
@@ -298,7 +309,7 @@ private:
 		}
 		const int width = picture_.width;
 		const int height = picture_.height;
-		page_.show(Picture{rgba_.data(), width, height, frame.number, frame.time, !same_screen, graphics, waiting});
+		page_.show(Picture{rgba_.data(), width, height, frame.number, frame.time, !same_screen, graphics_, waiting});
 	}
 
 	const Options& options_;
@@ -323,6 +334,10 @@ private:
 	frontends::FramePicture picture_;
 	std::array<std::uint8_t, MaxPixels * 4> rgba_{};
 	frontends::LastPicture last_;
+	// Whether a picture was presented yet, and whether it is the graphics screen.
+	bool presented_ = false;
+	bool graphics_ = false;
+	frontends::FlashLimit flash_limit_;
 };
 
 // Feeds every frame to a palettogram, as fast as they come, until a chosen one.
