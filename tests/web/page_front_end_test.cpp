@@ -113,6 +113,9 @@ public:
 
 	void speed(int times) override { speeds.push_back(times); }
 
+	void rate(int quarters) override { rates.push_back(quarters); }
+	std::vector<int> rates;
+
 	void key_typed(const machine::KeyPress& key, machine::Ticks at, std::uint64_t, bool scripted) override
 	{
 		if (!scripted) {
@@ -435,6 +438,34 @@ TEST(WebFrontEnd, PauseKeyHoldsThePcUntilTheNextKeyWhichThePauseKeeps)
 	EXPECT_EQ(page.speeds, (std::vector<int>{FastForwardTimes}));
 	const std::int64_t fast = page.shown[35].clock_ns - page.shown[25].clock_ns;
 	EXPECT_NEAR(static_cast<double>(fast), static_cast<double>(ns_between(25, 35) / FastForwardTimes), 2.0);
+}
+
+TEST(WebFrontEnd, TheSpeedChosenRunsThePcFromAQuarterToFourTimesRealTime)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[10] = {command(PageInput::Kind::Speed, 1)};
+	page.after_frame[20] = {command(PageInput::Kind::Speed, 8)};
+	// Fast forward over the speed chosen, and off again back to it; out of range is clamped.
+	page.after_frame[30] = {key("ScrollLock", "ScrollLock")};
+	page.after_frame[40] = {key("ScrollLock", "ScrollLock")};
+	page.after_frame[50] = {command(PageInput::Kind::Speed, 99)};
+	page.after_frame[60] = {command(PageInput::Kind::Speed, 0)};
+	page.after_frame[70] = {command(PageInput::Kind::Speed, 4), key("KeyX", "x")};
+	const Options options = interactive();
+	run(options, page, read_until_x);
+
+	EXPECT_EQ(page.rates, (std::vector<int>{1, 8, 16, 8, 16, 1, 4}));
+	const struct {
+		std::uint64_t from;
+		double quarters;
+	} spans[] = {{2, 4}, {12, 1}, {22, 8}, {32, 16}, {42, 8}, {52, 16}, {62, 1}};
+	for (const auto& span : spans) {
+		const std::int64_t real = page.shown[span.from + 8].clock_ns - page.shown[span.from].clock_ns;
+		EXPECT_NEAR(static_cast<double>(real), static_cast<double>(ns_between(span.from, span.from + 8)) * 4 / span.quarters,
+			2.0)
+			<< "from frame " << span.from;
+	}
 }
 
 TEST(WebFrontEnd, AScriptedRunTypesTheScriptAloneAndEndsWithIt)

@@ -22,8 +22,8 @@ std::int64_t Pacer::real_time_of(machine::Ticks t) const
 	const auto seconds = static_cast<std::int64_t>(since / machine::TicksPerSecond);
 	const auto rest = static_cast<std::int64_t>(since % machine::TicksPerSecond);
 	return anchor_ns_
-		+ (seconds * 1'000'000'000 + rest * 1'000'000'000 / static_cast<std::int64_t>(machine::TicksPerSecond))
-		/ speed_;
+		+ (seconds * 4'000'000'000 + rest * 4'000'000'000 / static_cast<std::int64_t>(machine::TicksPerSecond))
+		/ quarters_;
 }
 
 bool Pacer::wait_until(machine::Ticks t)

@@ -42,12 +42,17 @@ public:
 	void restart() { anchored_ = false; }
 
 	// Runs emulated time this many times faster than real time from the next frame on.
-	void set_speed(int times)
+	void set_speed(int times) { set_quarters(times < 1 ? 4 : times * 4); }
+	int speed() const { return quarters_ < 4 ? 1 : quarters_ / 4; }
+
+	// Runs emulated time at quarters fourths of real time from the next frame on: 1 a
+	// quarter as fast (slow motion), 4 real time, 16 four times as fast.
+	void set_quarters(int quarters)
 	{
-		speed_ = times < 1 ? 1 : times;
+		quarters_ = quarters < 1 ? 1 : quarters;
 		anchored_ = false;
 	}
-	int speed() const { return speed_; }
+	int quarters() const { return quarters_; }
 
 	// How many times a stall made the pacer give up lost time.
 	int resyncs() const { return resyncs_; }
@@ -61,7 +66,7 @@ private:
 	machine::Ticks anchor_ticks_ = 0;
 	std::int64_t anchor_ns_ = 0;
 	int resyncs_ = 0;
-	int speed_ = 1;
+	int quarters_ = 4;
 };
 
 } // namespace frontends

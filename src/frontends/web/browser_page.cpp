@@ -34,6 +34,7 @@ void page_show(const std::uint8_t* rgba, int width, int height, double number, d
 void page_console(const char* bytes, int length);
 void page_paused(int on);
 void page_speed(int times);
+void page_rate(int quarters);
 void page_key_typed(int word, int ctrl_break, double at_ticks, double frame, int scripted);
 void page_go_back(double frame);
 void page_go_on(double frame, const double* keys, int count);
@@ -69,8 +70,8 @@ public:
 		input.code = code;
 		input.key = key;
 		input.modifiers = static_cast<std::uint8_t>(got & 0xFF);
-		if (input.kind == PageInput::Kind::Advance) {
-			// The frame to go to comes as a decimal number in the code.
+		if (input.kind == PageInput::Kind::Advance || input.kind == PageInput::Kind::Speed) {
+			// The frame to go to, or the speed, comes as a decimal number in the code.
 			input.frame = std::strtoull(code, nullptr, 10);
 		}
 		return input;
@@ -88,6 +89,8 @@ public:
 	void paused(bool on) override { page_paused(on ? 1 : 0); }
 
 	void speed(int times) override { page_speed(times); }
+
+	void rate(int quarters) override { page_rate(quarters); }
 
 	void key_typed(const machine::KeyPress& key, machine::Ticks at, std::uint64_t frame, bool scripted) override
 	{

@@ -20,15 +20,21 @@ namespace web {
 // A key press as the page saw it, or a request of the page's own: go on after a pause, take a
 // screenshot, show one more frame and pause again, go to a frame (run on as fast as it goes
 // to a later one, or from power-on again to an earlier one) and pause there, or a key of the
-// time controls from the page's buttons, which steps whether paused or not.
+// time controls from the page's buttons, which steps whether paused or not, or the speed
+// chosen on the page.
 struct PageInput {
-	enum class Kind { Key, Resume, Screenshot, Step, Advance, TimeKey };
+	enum class Kind { Key, Resume, Screenshot, Step, Advance, TimeKey, Speed };
 	Kind kind = Kind::Key;
 	std::string code;           // KeyboardEvent.code
 	std::string key;            // KeyboardEvent.key, UTF-8
 	std::uint8_t modifiers = 0; // web::Modifier bits
-	std::uint64_t frame = 0;    // Advance: the frame to pause at
+	std::uint64_t frame = 0;    // Advance: the frame to pause at; Speed: fourths of real time
 };
+
+// The speeds the page offers, in fourths of real time: slow motion at a quarter and a half,
+// real time, twice and four times as fast.
+constexpr int SlowestQuarters = 1;
+constexpr int FastestQuarters = 16;
 
 // The newest frame as the page shows it: width x height pixels, 4 bytes each (red, green,
 // blue, 255), rows top down.
@@ -73,6 +79,10 @@ public:
 
 	// How fast the PC runs: 1, or the fast-forward factor.
 	virtual void speed(int times) = 0;
+
+	// How fast the PC runs, fast forward or the speed chosen, in fourths of real time: 4 is
+	// real time, 1 a quarter of it.
+	virtual void rate(int /*quarters*/) {}
 
 	// A key reached the machine at emulated time at, as frame was on screen: from the page's
 	// keyboard, or from the key script (scripted).

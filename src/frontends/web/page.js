@@ -103,6 +103,7 @@
 	const againButton = document.getElementById('again');
 	const pauseButton = document.getElementById('pause');
 	const fastButton = document.getElementById('fast');
+	const speedChoice = document.getElementById('speed');
 	const warningLine = document.getElementById('warning');
 	const noticeLine = document.getElementById('notice');
 	const hintLine = document.getElementById('hint');
@@ -125,6 +126,9 @@
 		graphics: false,
 		paused: false,
 		speed: 1,
+		// How fast the PC runs in fourths of real time, as the module says: fast forward or
+		// the speed chosen.
+		rate: 4,
 		running: false,
 		ended: false,
 		status: null,
@@ -184,6 +188,7 @@
 	const Resume = 1;
 	const Advance = 4;
 	const TimeKey = 5;
+	const Speed = 6;
 
 	function queueInput(input) {
 		inputs.push(input);
@@ -293,6 +298,12 @@
 						notice(hostText(5, times));
 					}
 					show.speed = times;
+					updateStatus();
+				}
+			},
+			rate: function (quarters) {
+				if (current()) {
+					show.rate = quarters;
 					updateStatus();
 				}
 			},
@@ -578,7 +589,7 @@
 			text = 'Loading…';
 		} else {
 			const phase = ' · phase ' + phaseOf(show.frame);
-			const speed = show.speed > 1 ? ' · ×' + show.speed : '';
+			const speed = show.rate !== 4 ? ' · ' + rateName(show.rate) : '';
 			const source = scripted ? ' · keys from the address' : '';
 			if (show.paused) {
 				text = 'Paused at frame ' + Math.max(0, show.frame) + phase + speed + source + ': press a key to go on';
@@ -607,6 +618,8 @@
 			sign = show.frame < show.furthest ? 'Paused · frame ' + show.frame + ' of ' + show.furthest : 'Paused';
 		} else if (show.running && show.speed > 1) {
 			sign = 'Fast forward ×' + show.speed;
+		} else if (show.running && show.rate !== 4) {
+			sign = (show.rate < 4 ? 'Slow motion ' : 'Speed ') + rateName(show.rate);
 		}
 		if (stateSign.textContent !== sign) {
 			stateSign.textContent = sign;
@@ -676,6 +689,27 @@
 			return;
 		}
 		queueKey('ScrollLock', 'ScrollLock', 0);
+	}
+
+	// A speed in fourths of real time as the page writes it: ×¼, ×½, ×1, ×2, ×4.
+	function rateName(quarters) {
+		return '×' + ({1: '¼', 2: '½'}[quarters] || String(quarters / 4));
+	}
+
+	// The speed chosen: the module runs the PC at it, fast forward aside. Above real time the
+	// cycling colours flash more often, so where the system asks for reduced motion it stays
+	// at real time or below.
+	let chosenRate = 4;
+	function chooseSpeed() {
+		const quarters = Number(speedChoice.value);
+		if (quarters > 4 && reducedMotion && reducedMotion.matches) {
+			speedChoice.value = String(chosenRate);
+			say('the speed stays at ' + rateName(chosenRate) + ': the system asks for reduced motion');
+			notice('Faster than real time is off: the system asks for reduced motion');
+			return;
+		}
+		chosenRate = quarters;
+		queueCommand(Speed, quarters);
 	}
 
 	function togglePause() {
@@ -930,7 +964,7 @@
 
 	// The controls are off until the program is there.
 	function enableControls() {
-		for (const control of document.querySelectorAll('#player button')) {
+		for (const control of document.querySelectorAll('#player button, #player select')) {
 			control.disabled = false;
 		}
 	}
@@ -950,6 +984,7 @@
 	});
 	button('pause', togglePause);
 	button('fast', toggleFast);
+	speedChoice.addEventListener('change', chooseSpeed);
 	button('copy-link', copyLink);
 	button('phase-start', function () {
 		timeKey('Home', false, 4);
@@ -1502,6 +1537,11 @@
 		show.console = '';
 		show.paused = false;
 		show.speed = 1;
+		show.rate = 4;
+		// A run from power-on again keeps the speed chosen.
+		if (chosenRate !== 4) {
+			queueCommand(Speed, chosenRate);
+		}
 		updateStatus();
 		for (const key of keys) {
 			module._web_replay_key(key.word, key.ctrlBreak ? 1 : 0, key.at);

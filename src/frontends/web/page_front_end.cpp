@@ -133,6 +133,10 @@ private:
 			return true;
 		case PageInput::Kind::Advance:
 			return go_to(input.frame);
+		case PageInput::Kind::Speed:
+			chosen_quarters_ = static_cast<int>(std::clamp<std::uint64_t>(input.frame, SlowestQuarters, FastestQuarters));
+			set_rate();
+			return false;
 		case PageInput::Kind::TimeKey: {
 			const MappedKey mapped = map_key(input.code, input.key, input.modifiers);
 			const frontends::HostCommand does =
@@ -153,7 +157,7 @@ private:
 			return false;
 		case HostKey::FastForward:
 			controls_.apply(frontends::HostCommand::FastForward);
-			pacer_.set_speed(controls_.speed());
+			set_rate();
 			page_.speed(controls_.speed());
 			return false;
 		case HostKey::Screenshot:
@@ -182,6 +186,17 @@ private:
 			page_.key_typed(*mapped.press, at, frontends::frame_on_screen_at(at), false);
 		}
 		return false;
+	}
+
+	// Fast forward while it is on, else the speed chosen on the page.
+	int quarters() const { return controls_.speed() > 1 ? controls_.speed() * 4 : chosen_quarters_; }
+
+	void set_rate()
+	{
+		if (quarters() != pacer_.quarters()) {
+			pacer_.set_quarters(quarters());
+			page_.rate(quarters());
+		}
 	}
 
 	// The page runs the program again from power-on (a step back, or going on without the
@@ -276,7 +291,7 @@ private:
 	}
 
 	// Hands the page the frame's picture, drawn again only when something on it changed. In
-	// fast forward a picture that would flash too often is not presented: the page is handed
+	// fast forward (or any speed above real time) a picture that would flash too often is not presented: the page is handed
 	// the frame as ever, its number and time, but with the picture it shows already, so the
 	// run, its keys and its frames go on exactly as at any speed. A frame the run pauses on
 	// is always presented.
@@ -287,7 +302,7 @@ private:
 		// A frame that shows the same picture as the last one presented is not drawn again.
 		bool same_screen = last_.same(frame);
 		if (!same_screen) {
-			const bool limited = controls_.speed() > 1 && !pausing;
+			const bool limited = quarters() > 4 && !pausing;
 			const double seconds = static_cast<double>(page_.now_ns()) / 1e9;
 			same_screen = !flash_limit_.admit(frame, seconds, limited) && presented_;
 		}
@@ -321,6 +336,7 @@ private:
 	std::size_t next_pause_ = 0;
 	bool pause_requested_ = false;
 	frontends::HostControls controls_;
+	int chosen_quarters_ = 4;
 	std::optional<std::uint64_t> advance_to_;
 	// The keys of the page's keyboard typed in this run.
 	std::vector<frontends::ScriptedKey> typed_;

@@ -107,6 +107,11 @@ mergeInto(LibraryManager.library, {
 		Module['page'].speed(times);
 	},
 
+	// How fast the PC runs, in fourths of real time.
+	page_rate: function(quarters) {
+		Module['page'].rate(quarters);
+	},
+
 	page_ended: function(status, reason, message) {
 		Module['page'].ended(status, UTF8ToString(reason), UTF8ToString(message));
 	},
