@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "frontends/picture/flash.h"
@@ -97,6 +98,9 @@ public:
 			s.rgba.assign(picture.rgba, picture.rgba + picture.width * picture.height * 4);
 		}
 		shown.push_back(std::move(s));
+		if (const auto busy = busy_after.find(picture.number); busy != busy_after.end()) {
+			clock_ns += busy->second;
+		}
 		if (const auto arriving = after_frame.find(picture.number); arriving != after_frame.end()) {
 			queued_.insert(queued_.end(), arriving->second.begin(), arriving->second.end());
 		}
@@ -115,6 +119,11 @@ public:
 
 	void rate(int quarters) override { rates.push_back(quarters); }
 	std::vector<int> rates;
+
+	// The page's clock jumps on by this much after the frame: the host was busy.
+	std::map<std::uint64_t, std::int64_t> busy_after;
+	void behind(bool on) override { behinds.push_back({on, shown.back().number}); }
+	std::vector<std::pair<bool, std::uint64_t>> behinds;
 
 	void key_typed(const machine::KeyPress& key, machine::Ticks at, std::uint64_t, bool scripted) override
 	{
@@ -466,6 +475,25 @@ TEST(WebFrontEnd, TheSpeedChosenRunsThePcFromAQuarterToFourTimesRealTime)
 			2.0)
 			<< "from frame " << span.from;
 	}
+}
+
+TEST(WebFrontEnd, APcBehindRealTimeIsSaidUntilItKeepsUpForASecond)
+{
+	codes.clear();
+	FakePage page;
+	// Frames three late, then time lost and given up, then a frame less than one late.
+	page.busy_after[10] = 45'000'000;
+	page.busy_after[200] = 2'000'000'000;
+	page.busy_after[400] = 10'000'000;
+	page.after_frame[500] = {key("KeyX", "x")};
+	const Options options = interactive();
+	run(options, page, read_until_x);
+
+	// Said at the frame after the busy one (the notice follows the frame named); cleared a
+	// second after the last late frame: frames 11 to 13 come late as the pacer catches up,
+	// frame 201 after the time given up.
+	const std::vector<std::pair<bool, std::uint64_t>> expected{{true, 10}, {false, 82}, {true, 200}, {false, 271}};
+	EXPECT_EQ(page.behinds, expected);
 }
 
 TEST(WebFrontEnd, AScriptedRunTypesTheScriptAloneAndEndsWithIt)

@@ -35,6 +35,7 @@ void page_console(const char* bytes, int length);
 void page_paused(int on);
 void page_speed(int times);
 void page_rate(int quarters);
+void page_behind(int on);
 void page_key_typed(int word, int ctrl_break, double at_ticks, double frame, int scripted);
 void page_go_back(double frame);
 void page_go_on(double frame, const double* keys, int count);
@@ -91,6 +92,8 @@ public:
 	void speed(int times) override { page_speed(times); }
 
 	void rate(int quarters) override { page_rate(quarters); }
+
+	void behind(bool on) override { page_behind(on ? 1 : 0); }
 
 	void key_typed(const machine::KeyPress& key, machine::Ticks at, std::uint64_t frame, bool scripted) override
 	{

@@ -84,6 +84,10 @@ public:
 	// real time, 1 a quarter of it.
 	virtual void rate(int /*quarters*/) {}
 
+	// The PC has fallen behind real time (the host too slow or too busy for it: frames came
+	// late, or the time lost was given up), or keeps up again for a second now.
+	virtual void behind(bool /*on*/) {}
+
 	// A key reached the machine at emulated time at, as frame was on screen: from the page's
 	// keyboard, or from the key script (scripted).
 	virtual void key_typed(

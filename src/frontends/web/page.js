@@ -129,6 +129,8 @@
 		// How fast the PC runs in fourths of real time, as the module says: fast forward or
 		// the speed chosen.
 		rate: 4,
+		// The PC has fallen behind real time: the host is too slow or too busy for it.
+		behind: false,
 		running: false,
 		ended: false,
 		status: null,
@@ -298,6 +300,12 @@
 						notice(hostText(5, times));
 					}
 					show.speed = times;
+					updateStatus();
+				}
+			},
+			behind: function (on) {
+				if (current()) {
+					show.behind = on;
 					updateStatus();
 				}
 			},
@@ -620,6 +628,9 @@
 			sign = 'Fast forward ×' + show.speed;
 		} else if (show.running && show.rate !== 4) {
 			sign = (show.rate < 4 ? 'Slow motion ' : 'Speed ') + rateName(show.rate);
+		}
+		if (show.running && !show.paused && show.behind) {
+			sign += (sign ? ' · ' : '') + 'Behind real time: this computer is too slow or too busy for the PC';
 		}
 		if (stateSign.textContent !== sign) {
 			stateSign.textContent = sign;
@@ -1538,6 +1549,7 @@
 		show.paused = false;
 		show.speed = 1;
 		show.rate = 4;
+		show.behind = false;
 		// A run from power-on again keeps the speed chosen.
 		if (chosenRate !== 4) {
 			queueCommand(Speed, chosenRate);

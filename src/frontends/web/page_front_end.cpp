@@ -67,7 +67,9 @@ public:
 		// Frames on the way to a frame asked for are passed over as fast as they come.
 		const bool passing = advance_to_ && frame.number < *advance_to_;
 		if (!passing) {
-			pacer_.wait_until(frame.time);
+			const int resyncs = pacer_.resyncs();
+			const bool on_time = pacer_.wait_until(frame.time);
+			keep_up(frame.time, on_time && pacer_.resyncs() == resyncs);
 		}
 		take_input(machine);
 		if (leave(machine)) {
@@ -188,6 +190,21 @@ private:
 		return false;
 	}
 
+	// A frame that came late, or after time given up, shows the page the PC behind real
+	// time; a second of frames on time shows it keeping up again, so that the sign does not
+	// flicker on a host just fast enough.
+	void keep_up(machine::Ticks time, bool on_time)
+	{
+		if (!on_time) {
+			behind_until_ = time + machine::TicksPerSecond;
+		}
+		const bool behind = time < behind_until_;
+		if (behind != behind_) {
+			behind_ = behind;
+			page_.behind(behind);
+		}
+	}
+
 	// Fast forward while it is on, else the speed chosen on the page.
 	int quarters() const { return controls_.speed() > 1 ? controls_.speed() * 4 : chosen_quarters_; }
 
@@ -288,6 +305,8 @@ private:
 		// Keys that came with the resume go to the PC; the time paused is not made up.
 		take_input(machine);
 		pacer_.restart();
+		// The time paused was not lost: the run keeps up from here.
+		behind_until_ = 0;
 	}
 
 	// Hands the page the frame's picture, drawn again only when something on it changed. In
@@ -337,6 +356,8 @@ private:
 	bool pause_requested_ = false;
 	frontends::HostControls controls_;
 	int chosen_quarters_ = 4;
+	machine::Ticks behind_until_ = 0;
+	bool behind_ = false;
 	std::optional<std::uint64_t> advance_to_;
 	// The keys of the page's keyboard typed in this run.
 	std::vector<frontends::ScriptedKey> typed_;

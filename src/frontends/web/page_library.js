@@ -112,6 +112,11 @@ mergeInto(LibraryManager.library, {
 		Module['page'].rate(quarters);
 	},
 
+	// The PC has fallen behind real time, or keeps up again.
+	page_behind: function(on) {
+		Module['page'].behind(on !== 0);
+	},
+
 	page_ended: function(status, reason, message) {
 		Module['page'].ended(status, UTF8ToString(reason), UTF8ToString(message));
 	},

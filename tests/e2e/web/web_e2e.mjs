@@ -1000,6 +1000,38 @@ async function noticesAndMotion(browser, url) {
 	await still.close();
 }
 
+// The speed control: at a quarter the PC's time runs a quarter as fast as the page's clock and
+// the picture says so; at one again the sign goes; where the system asks for reduced motion
+// no speed above real time is taken.
+async function speeds(browser, url) {
+	const page = await browser.newPage({viewport: {width: 1280, height: 800}});
+	await page.goto(url);
+	await waitFor(page, 'the opening text', () => window.paletteShow.frame >= 0 && window.paletteShow.running);
+	await page.selectOption('#speed', '1');
+	await waitFor(page, 'slow motion', () => window.paletteShow.rate === 1
+		&& document.getElementById('state-sign').textContent.startsWith('Slow motion ×¼'));
+	const at = () => ({time: window.paletteShow.time, now: performance.now()});
+	const before = await page.evaluate(at);
+	await page.waitForTimeout(3000);
+	const after = await page.evaluate(at);
+	const rate = (after.time - before.time) / ((after.now - before.now) / 1000);
+	check(rate > 0.15 && rate < 0.3, `a quarter of real time: ${rate.toFixed(3)} emulated seconds a second`);
+	await page.selectOption('#speed', '4');
+	await waitFor(page, 'real time again', () => window.paletteShow.rate === 4
+		&& document.getElementById('state-sign').hidden);
+	await page.close();
+
+	const still = await browser.newPage({reducedMotion: 'reduce'});
+	await still.goto(url);
+	await waitFor(still, 'the opening text', () => window.paletteShow.frame >= 0 && window.paletteShow.running);
+	await still.selectOption('#speed', '16');
+	await waitFor(still, 'four times refused', () => document.getElementById('status').textContent
+		.includes('the speed stays at ×1: the system asks for reduced motion')
+		&& document.getElementById('speed').value === '4');
+	check(await still.evaluate(() => window.paletteShow.rate) === 4, 'no speed above real time with reduced motion');
+	await still.close();
+}
+
 // How the picture sits in the viewport: its box, whether it and the pause control are in
 // view, its canvas against the device pixels it covers, and how many of its pixels that are
 // copies of one VGA pixel under sharp scaling (a whole-factor enlargement to the screen's size
@@ -1196,7 +1228,8 @@ try {
 		['screenshot names', () => screenshotNames(browser, url, dir)],
 		['touch on a phone', () => touchOnAPhone(browser, url)],
 		['shared links', () => sharedLinks(browser, url)],
-		['notices and motion', () => noticesAndMotion(browser, url)]]) {
+		['notices and motion', () => noticesAndMotion(browser, url)],
+		['speeds', () => speeds(browser, url)]]) {
 		// WEB_E2E_ONLY=WORDS runs only the tests whose names hold them.
 		if (process.env.WEB_E2E_ONLY && !name.includes(process.env.WEB_E2E_ONLY)) {
 			continue;
