@@ -6,9 +6,11 @@
 // screen instead of showing one that would make any part of the picture change more than
 // FastForwardTransitions times in a second (two and a half flashes), and it shows at most
 // FastForwardPicturesPerSecond pictures. At normal speed every picture shows, unanalysed: the
-// show is as the program makes it, and the counts begin when fast forward does.
+// show is as the program makes it; the counts begin when fast forward does, from the picture
+// then on screen.
 
 #include "frontends/picture/flash.h"
+#include "frontends/picture/frame_copy.h"
 #include "frontends/picture/frame_picture.h"
 #include "machine/vga/frame.h"
 
@@ -29,9 +31,15 @@ public:
 
 private:
 	bool shown_as_it_comes(double seconds);
+	void begin_counting();
 
 	FlashCounter counter_;
 	bool counting_ = false;
+	// The picture on screen when fast forward begins: the last one shown at normal speed.
+	enum class Kept { Nothing, Frame, Sample };
+	Kept kept_ = Kept::Nothing;
+	FrameCopy on_screen_;
+	FlashSample on_screen_sample_{};
 	FramePicture picture_;
 	double last_ = -1e300;
 };
