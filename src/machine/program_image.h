@@ -6,8 +6,9 @@
 //
 // The storage is the system library's .data and .bss, which its link puts in a section of
 // their own between palette_show_program_start and palette_show_program_end
-// (program_image.ld); a build without them (the web page, whose module is instantiated
-// afresh for a new run) has nothing to keep.
+// (program_image.ld); in the web build, whose linker takes no scripts, the system's objects
+// are linked between two marker objects of those names instead (program_image_start.cpp).
+// A build without them has nothing to keep.
 
 #include <cstddef>
 
