@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -275,6 +277,97 @@ TEST(FileOutput, TemporariesBeingWrittenCanAllBeRemovedAtOnce)
 	EXPECT_NE(first.commit(), "");
 	EXPECT_NE(moved.commit(), "");
 	EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// Letters that give the names asked for, in turn, then "zzzzzzzzzz"; counts how many were
+// asked for.
+struct ScriptedLetters {
+	std::vector<std::string> names;
+	int asked = 0;
+	std::string operator()()
+	{
+		const std::size_t n = static_cast<std::size_t>(asked++);
+		return n < names.size() ? names[n] : "zzzzzzzzzz";
+	}
+};
+
+// Someone who knows the next name a temporary will take puts something there first: it is
+// never opened, written or followed, and the temporary takes a name of its own.
+TEST(FileOutput, ATemporarysNameTakenBeforehandIsLeftAndAnotherTried)
+{
+	struct Case {
+		const char* name;
+		std::function<void(const std::string& at, const std::string& victim)> plant;
+	};
+	const Case cases[] = {
+		{"a file", [](const std::string& at, const std::string&) { put(at, "planted"); }},
+		{"a link to a file", [](const std::string& at, const std::string& victim) { fs::create_symlink(victim, at); }},
+		{"a link to nothing",
+			[](const std::string& at, const std::string& victim) { fs::create_symlink(victim + "-new", at); }},
+		{"a folder", [](const std::string& at, const std::string&) { fs::create_directory(at); }},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string dir = testing_support::scratch_directory();
+		const std::string victim = dir + "/victim";
+		put(victim, "precious");
+		const std::string taken = dir + "/palette-show-aaaaaaaaaa.part";
+		c.plant(taken, victim);
+		const auto before = fs::symlink_status(taken).type();
+
+		const int folder = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+		ASSERT_GE(folder, 0);
+		std::string name;
+		ScriptedLetters letters{{"aaaaaaaaaa", "bbbbbbbbbb"}};
+		const int fd = frontends::create_temporary(folder, name, std::ref(letters));
+		ASSERT_GE(fd, 0) << std::strerror(errno);
+		EXPECT_EQ(name, "palette-show-bbbbbbbbbb.part");
+		EXPECT_EQ(letters.asked, 2);
+		ASSERT_EQ(::write(fd, "bytes", 5), 5);
+		::close(fd);
+		::close(folder);
+
+		EXPECT_EQ(contents(dir + "/" + name), "bytes");
+		EXPECT_EQ(fs::symlink_status(taken).type(), before);
+		if (before == fs::file_type::regular) {
+			EXPECT_EQ(contents(taken), "planted");
+		}
+		EXPECT_EQ(contents(victim), "precious");
+		EXPECT_FALSE(fs::exists(fs::symlink_status(victim + "-new")));
+	}
+}
+
+// Every name tried is taken: after 64 the temporary gives up, saying so; a failure other than
+// a taken name is said at once.
+TEST(FileOutput, ATemporaryGivesUpWhenNoNameCanBeHad)
+{
+	const std::string dir = testing_support::scratch_directory();
+	put(dir + "/palette-show-aaaaaaaaaa.part", "planted");
+	const int folder = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+	ASSERT_GE(folder, 0);
+	std::string name;
+	int asked = 0;
+	const auto same = [&asked] {
+		++asked;
+		return std::string("aaaaaaaaaa");
+	};
+	errno = 0;
+	EXPECT_EQ(frontends::create_temporary(folder, name, same), -1);
+	EXPECT_EQ(errno, EEXIST);
+	EXPECT_EQ(asked, 64);
+
+	int long_asked = 0;
+	const auto too_long = [&long_asked] {
+		++long_asked;
+		return std::string(300, 'a');
+	};
+	errno = 0;
+	EXPECT_EQ(frontends::create_temporary(folder, name, too_long), -1);
+	EXPECT_EQ(errno, ENAMETOOLONG);
+	EXPECT_EQ(long_asked, 1);
+	::close(folder);
+	EXPECT_EQ(names_in(dir), std::vector<std::string>{"palette-show-aaaaaaaaaa.part"});
+	EXPECT_EQ(contents(dir + "/palette-show-aaaaaaaaaa.part"), "planted");
 }
 
 // A series of fresh names, as the numbered screenshots and recordings use: shot-N.png up to

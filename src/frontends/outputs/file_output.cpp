@@ -54,6 +54,15 @@ int open_folder_of(const std::string& path)
 	return ::open(folder_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
+// The temporary's path as the user would name it, for messages.
+std::string beside(const std::string& target, const std::string& name)
+{
+	const std::string folder = folder_of(target);
+	return folder == "." && target.find('/') == std::string::npos ? name : folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+} // namespace
+
 std::string random_letters()
 {
 	static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz234567";
@@ -74,13 +83,10 @@ std::string random_letters()
 	return letters;
 }
 
-// A new file in folder (a descriptor) that nobody else can have made or linked: created
-// exclusively, never through a symbolic link. Returns its descriptor and sets name, or -1 with
-// errno set.
-int create_temporary(int folder, std::string& name)
+int create_temporary(int folder, std::string& name, const std::function<std::string()>& letters)
 {
 	for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-		name = "palette-show-" + random_letters() + ".part";
+		name = "palette-show-" + letters() + ".part";
 		const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 		if (fd >= 0 || errno != EEXIST) {
 			return fd;
@@ -89,15 +95,6 @@ int create_temporary(int folder, std::string& name)
 	errno = EEXIST;
 	return -1;
 }
-
-// The temporary's path as the user would name it, for messages.
-std::string beside(const std::string& target, const std::string& name)
-{
-	const std::string folder = folder_of(target);
-	return folder == "." && target.find('/') == std::string::npos ? name : folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-} // namespace
 
 Destination find_destination(const std::string& path)
 {

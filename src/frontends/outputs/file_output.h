@@ -136,6 +136,16 @@ int link_new(int folder, const std::string& file, const std::string& name);
 int link_new_by_hard_link(const std::string& file, const std::string& name);
 int link_new_by_hard_link(int folder, const std::string& file, const std::string& name);
 
+// Ten letters of [a-z2-7] from the kernel's randomness: what makes a temporary's name unusual.
+std::string random_letters();
+
+// A new file in folder (a descriptor) that nobody else can have made or linked, named
+// palette-show-LETTERS.part with letters from letters(): created exclusively, never through a
+// symbolic link. A name something already has (a file, a link, a folder) is not opened but
+// given up for new letters, up to 64 names in all. Returns its descriptor and sets name, or -1
+// with errno set (EEXIST when every name tried was taken).
+int create_temporary(int folder, std::string& name, const std::function<std::string()>& letters = random_letters);
+
 // Makes a temporary in folder and removes it: 0 when files can be made there, else the errno.
 int try_folder(const std::string& folder);
 
