@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -256,6 +261,56 @@ TEST(Options, ReadmeListsEveryOptionAsHelpDoes)
 		EXPECT_NE(help_text().find("  " + text + " "), std::string::npos) << text << " in --help";
 	}
 	EXPECT_EQ(listed, forms);
+}
+
+// The descriptors this process has open.
+std::set<std::string> open_descriptors()
+{
+	std::set<std::string> names;
+	for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+		names.insert(entry.path().filename().string());
+	}
+	return names;
+}
+
+// --keys-file reads the script from a file, which it closes, or from standard input, which it
+// reads to its end and leaves open: the caller's descriptor 0 is still the pipe it was.
+TEST(Options, AKeysFileIsReadAndClosedAndStandardInputLeftOpen)
+{
+	const std::string path = testing::TempDir() + "palette-show-options-keys";
+	std::ofstream(path) << "Enter@1\nx@2\n";
+	const std::set<std::string> before = open_descriptors();
+	const ParseResult from_file = parse({"--headless", "--keys-file", path});
+	EXPECT_EQ(from_file.error, "");
+	EXPECT_EQ(from_file.options.run.keys.size(), 2u);
+	EXPECT_EQ(open_descriptors(), before);
+	std::remove(path.c_str());
+
+	int pipe_fds[2];
+	ASSERT_EQ(::pipe(pipe_fds), 0);
+	const std::string script = "Enter@1 Space@3\nx@8\n";
+	ASSERT_EQ(::write(pipe_fds[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+	::close(pipe_fds[1]);
+	const int saved_input = ::dup(STDIN_FILENO);
+	ASSERT_GE(saved_input, 0);
+	ASSERT_EQ(::dup2(pipe_fds[0], STDIN_FILENO), STDIN_FILENO);
+	::close(pipe_fds[0]);
+	struct stat pipe_info;
+	ASSERT_EQ(::fstat(STDIN_FILENO, &pipe_info), 0);
+
+	const ParseResult from_input = parse({"--headless", "--keys-file", "-"});
+	struct stat after;
+	const bool still_open = ::fstat(STDIN_FILENO, &after) == 0;
+	const bool same_pipe = still_open && after.st_ino == pipe_info.st_ino && after.st_dev == pipe_info.st_dev;
+	char rest = 0;
+	const ssize_t more = still_open ? ::read(STDIN_FILENO, &rest, 1) : -1;
+	::dup2(saved_input, STDIN_FILENO);
+	::close(saved_input);
+
+	EXPECT_EQ(from_input.error, "");
+	EXPECT_EQ(from_input.options.run.keys.size(), 3u);
+	EXPECT_TRUE(same_pipe) << "standard input was closed or replaced by reading the script from it";
+	EXPECT_EQ(more, 0) << "the script was not read to its end";
 }
 
 } // namespace
