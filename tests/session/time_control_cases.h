@@ -66,6 +66,14 @@ inline const std::vector<Case>& cases()
 			{false, true, true}, 'x', show_keys, 2},
 		{"stepping past the furthest frame", show, {pause_at(150), press(Right), press(Right), press(Right, true), press(A)},
 			{150, 151, 152, 222}, {false, false, false, false}, 'x', show_keys, 0},
+		// From a past frame, steps forward reach the furthest frame (no longer past) and go on
+		// beyond it in the same run.
+		{"from a past frame forward past the furthest", show,
+			{pause_at(150), press(Left), press(Right), press(Right), press(A)}, {150, 149, 150, 151},
+			{false, true, false, false}, 'x', show_keys, 1},
+		{"from a past frame a second forward past the furthest", show,
+			{pause_at(150), press(Left), press(Right, true), press(A)}, {150, 149, 219}, {false, true, false}, 'x',
+			show_keys, 1},
 		// The key that ends the pause is not typed; the script's keys after frame 99 are.
 		{"going on from a past frame, scripted keys after it", show, {pause_at(100), press(Left), press(A)}, {100, 99},
 			{false, true}, 'x', show_keys, 1},
