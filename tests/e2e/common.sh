@@ -66,6 +66,13 @@ traced_after() {
 		END { exit !found }' "$1" 2>/dev/null
 }
 
+# Whether the trace $1 has reached emulated time $2 s. The trace is written in large pieces,
+# so it says where the run was a few frames ago in the graphics, where every frame writes the
+# DAC, and minutes ago on a text screen, where a frame writes a line.
+traced_to() {
+	tail -c 65536 "$1" 2>/dev/null | awk -F'[:,]' -v t="$2" '/^\{"t":.*\}$/ && $2 >= t { found = 1 } END { exit !found }'
+}
+
 # Waits up to $1 seconds for the command in the other arguments to succeed.
 wait_for() {
 	local limit=$1
@@ -167,6 +174,21 @@ tm() {
 }
 pane_shows() {
 	tm capture-pane -p -t e2e | grep -qF -- "$1"
+}
+# Whether a cell of the pane has a strong colour behind it, as the show's blue and fire
+# palettes give and its grey fade-in never does: 24-bit levels 128 or more apart, or levels of
+# the 256-colour cube two or more steps apart.
+pane_has_strong_colour() {
+	tm capture-pane -p -e -t e2e | grep -oE '[[;]48;(5;[0-9]+|2;[0-9]+;[0-9]+;[0-9]+)m' | cut -c2- | awk -F';' '
+		$2 == 5 { n = $3 + 0; if (n < 16 || n > 231) next; n -= 16; r = int(n / 36); g = int(n / 6) % 6; b = n % 6; apart = 2 }
+		$2 == 2 { r = $3 + 0; g = $4 + 0; b = $5 + 0; apart = 128 }
+		{
+			high = r > g ? r : g; high = b > high ? b : high
+			low = r < g ? r : g; low = b < low ? b : low
+			# Read to the end: under pipefail, a reader leaving early fails the pipe.
+			if (high - low >= apart) found = 1
+		}
+		END { exit !found }'
 }
 pane_size_is() {
 	[ "$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')" = "$1" ]

@@ -21,6 +21,25 @@ has_window() { [ -n "$(window_id)" ]; }
 title_is() { [ "$(xdotool getwindowname "$(window_id)" 2>/dev/null)" = "$1" ]; }
 width_is() { require_running "$app" palette-show; [ "$(window_width "$(window_id)")" = "$1" ]; }
 press() { xdotool key --window "$(window_id)" "$1" || fail "could not press $1"; }
+capture() { require_running "$app" palette-show; capture_window "$(window_id)" "$work/shot.png"; }
+
+# Waits until the window has shown $1 pictures after the one on screen now, each unlike the
+# one before: as the palette cycles every frame changes, so that many frames have come. The
+# pixels are compared raw (a PNG holds the time it was made).
+pictures_go_on() {
+	local changes=0 deadline=$((SECONDS + 60))
+	require_running "$app" palette-show
+	import -window "$(window_id)" -depth 8 "rgb:$work/before.rgb" 2>/dev/null || fail "no capture of the window"
+	while [ "$changes" -lt "$1" ]; do
+		[ $SECONDS -lt $deadline ] || fail "the window showed $changes new pictures in 60 s, not $1"
+		require_running "$app" palette-show
+		import -window "$(window_id)" -depth 8 "rgb:$work/after.rgb" 2>/dev/null || continue
+		if ! cmp -s "$work/before.rgb" "$work/after.rgb"; then
+			changes=$((changes + 1))
+			mv "$work/after.rgb" "$work/before.rgb"
+		fi
+	done
+}
 
 # Starts the window with the options given, square pixels at scale 1 so that its width tells
 # the mode.
@@ -30,20 +49,18 @@ start() {
 	wait_for 60 has_window || fail "no window appeared"
 }
 
-# The show through to its end, a person's pace; between the fade-in and the blue cycling the
-# command given runs.
+# The show through to its end, each key once the screen shows what the one before led to;
+# between the fade-in and the blue cycling the command given runs.
 play_show() {
 	wait_for 60 width_is 720 || fail "no opening screen"
-	sleep 0.5
 	press Return
 	wait_for 60 width_is 320 || fail "the window did not switch to the 320x200 picture"
-	sleep 0.7
+	wait_for 60 lit || fail "the fade-in never lit the picture"
 	press space
 	"$@"
-	sleep 0.9
+	wait_for 60 colourful || fail "no blue after the fade-in"
 	press space
 	wait_for 60 width_is 720 || fail "the closing screen never came"
-	sleep 0.3
 	press_last_key x
 	local status=0
 	wait "$app" || status=$?
@@ -68,7 +85,7 @@ start --screenshot-dir "$work/shots"
 record_a_while() {
 	press shift+Print
 	wait_for 30 title_is "palette-show (recording)" || fail "the recording key started nothing"
-	sleep 0.5
+	pictures_go_on 8
 	press shift+Print
 	wait_for 30 title_is "palette-show" || fail "the recording key did not stop the recording"
 	wait_for 60 grep -q "recorded $work/shots/palette-show-0001.gif" "$work/stderr" || fail "no recording written"
@@ -92,11 +109,15 @@ grep -q "cannot write $work/big.y4m: File too large" "$work/stderr" || fail "no 
 want_status=1 play_show true
 [ -z "$(find "$work" -maxdepth 1 -name '*.part')" ] && [ ! -e "$work/big.y4m" ] || fail "the failed recording left a file"
 
-# The display goes away mid-recording: what was recorded and the keys pressed are written, and
-# the run ends as after a hang-up.
-start --record "$work/lost.gif" --save-keys "$work/lost-keys"
+# The display goes away mid-recording, in the fade-in, more than a second into the run (as
+# its trace says): what was recorded and the keys pressed are written, and the run ends as
+# after a hang-up.
+trace_fifo "$work/trace.fifo" "$work/lost-trace" || fail "cannot make a FIFO"
+start --record "$work/lost.gif" --save-keys "$work/lost-keys" --trace "$work/trace.fifo"
 wait_for 60 width_is 720 || fail "no opening screen"
-sleep 1
+press Return
+wait_for 60 width_is 320 || fail "the window did not switch to the 320x200 picture"
+wait_for 60 traced_to "$work/lost-trace" 1.2 || fail "the trace shows no 1.2 s of the run"
 kill "$xvfb"
 status=0
 wait "$app" || status=$?
@@ -107,7 +128,7 @@ grep -q "the display went away" "$work/stderr" || fail "nothing said of the disp
 # A second at least: the delays of its frames, in hundredths.
 length=$(identify -format '%T\n' "$work/lost.gif" | awk '{ n += $1 } END { print n + 0 }')
 [ "$length" -ge 100 ] || fail "the recording when the display went away lasts $length hundredths of a second"
-[ -f "$work/lost-keys" ] || fail "the keys were not saved when the display went away"
+grep -q "^Enter@" "$work/lost-keys" || fail "the keys were not saved when the display went away: $(cat "$work/lost-keys" 2>&1)"
 [ -z "$(find "$work" -maxdepth 1 -name '*.part')" ] || fail "a temporary was left when the display went away"
 
 echo "record window e2e: passed"

@@ -5,7 +5,7 @@
 # same stty settings) after a normal end, after Ctrl-C (also after bytes that are no key
 # sequence), after SIGTERM, after SIGHUP, across a Ctrl-Z suspension and across resizing.
 # Every wait is on what the pane shows, with generous bounds, so a loaded machine only makes
-# it slower.
+# it slower; no key waits for a time to pass.
 #
 #   terminal_e2e.sh PALETTE_SHOW_EXECUTABLE
 set -euo pipefail
@@ -159,8 +159,10 @@ run_at_size() {
 	tm send-keys -t e2e Enter
 	wait_for 60 pane_has_colour || fail "no coloured cells during the show"
 	[ "$(pane_state | cut -d' ' -f3-)" = "0 1" ] || fail "the cursor is shown during the show: $(pane_state)"
+	# The first Space ends the grey fade-in, and the cross-fade to blue begins; the second
+	# ends the blue cycling.
 	tm send-keys -t e2e Space
-	sleep 1
+	wait_for 60 pane_has_strong_colour || fail "no blue after the first Space"
 	tm send-keys -t e2e Space
 	wait_for 60 pane_shows "Happy coding......" || fail "no closing text"
 	wait_for 20 pane_shows "README" || fail "the closing text is not complete"
@@ -179,14 +181,15 @@ run_at_size() {
 	# Keys a person can press that are no terminal's key sequence: Esc [ and Enter (Alt-[ and
 	# Enter) at the opening screen, then Ctrl-C; SS3 with a modifier of ten digits, then Ctrl-C.
 	# Each time the keys still count and the break ends the run.
+	# The keys count when the show leaves the opening screen for its graphics.
 	start_show --terminal
 	tm send-keys -t e2e -H 1b 5b 0d
-	sleep 0.3
+	wait_for 60 pane_has_colour || fail "Alt-[ and Enter did not reach the show"
 	tm send-keys -t e2e -H 03
 	check_ended 130
 	start_show --terminal
 	tm send-keys -t e2e -H 1b 4f 31 31 31 31 31 31 31 31 31 31 41
-	sleep 0.3
+	wait_for 60 pane_has_colour || fail "the key of SS3 with ten digits did not reach the show"
 	tm send-keys -t e2e -H 03
 	check_ended 130
 
@@ -248,7 +251,7 @@ at_80x24() {
 	tm send-keys -t e2e Enter
 	wait_for 60 pane_has_colour || fail "no coloured cells during the show"
 	tm send-keys -t e2e Space
-	sleep 1
+	wait_for 60 pane_has_strong_colour || fail "no blue after the first Space"
 	tm send-keys -t e2e Space
 	wait_for 60 pane_shows "README" || fail "no closing text"
 	check_screen closing "${closing[@]}"

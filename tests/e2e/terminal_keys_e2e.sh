@@ -45,6 +45,9 @@ run_show() {
 	tm send-keys -t e2e Enter
 	wait_for 60 pane_shows "Have fun......" || fail "no opening text"
 }
+# The hint of F1 over the picture in a run's first seconds has gone: what is compared is the
+# show's alone.
+hint_gone() { ! pane_shows "F1: keys"; }
 ended_with() {
 	wait_for 120 test -f "$work/status" || fail "palette-show did not end"
 	[ "$(cat "$work/status")" = "$1" ] || fail "exit status $(cat "$work/status"), not $1"
@@ -53,7 +56,7 @@ ended_with() {
 # that ends it with status 120.
 play_to_the_end() {
 	tm send-keys -t e2e Space
-	sleep 1
+	wait_for 60 pane_has_strong_colour || fail "no blue after the first Space"
 	tm send-keys -t e2e Space
 	wait_for 60 pane_shows "Happy coding......" || fail "no closing text"
 	tm send-keys -t e2e x
@@ -169,10 +172,13 @@ wait_for 60 pane_has_colour || fail "no coloured cells during the show"
 wait_for 60 traced_after "$work/trace" '"event":"mode","mode":19' 2 || fail "the trace shows no two seconds of graphics"
 # 100 x 40: the 4:3 picture takes 37 rows, so the bottom row is free for the status line.
 status_is "" || fail "a status line before any key: '$(status_line)'"
+wait_for 30 hint_gone || fail "the hint of F1 stays over the picture"
 tm send-keys -t e2e F2
 wait_for 20 status_has "^paused  frame [0-9]+  [0-9]+\.[0-9]{3} s$" ||
 	fail "no 'paused' and the frame on the status line after F2: '$(status_line)'"
 tm capture-pane -p -e -t e2e >"$work/paused.1"
+# That nothing changes is seen only over a time: a second, 70 frames of the fade-in, each
+# unlike the one before.
 sleep 1
 tm capture-pane -p -e -t e2e >"$work/paused.2"
 cmp -s "$work/paused.1" "$work/paused.2" || fail "the picture changed while paused"
@@ -214,6 +220,8 @@ wait_for 60 status_is "paused  frame 0  0.013 s  (past)" || fail "Home again is 
 pane_shows "Have fun......" || fail "no opening text at frame 0"
 tm send-keys -t e2e F2
 wait_for 20 status_is "" || fail "still paused, or in the past, after going on: '$(status_line)'"
+# That the show stays on the opening screen is seen only over a time: a second, in which the
+# Enter typed at frame 70 would have begun the graphics.
 sleep 1
 pane_shows "Have fun......" || fail "the show went on past the opening screen without its Enter"
 ! pane_has_colour || fail "the show went on past the opening screen without its Enter"
@@ -242,9 +250,15 @@ run_show --keys Enter@1 --screenshot-dir "$work/shots" --inspect
 wait_for 60 status_has "^frame [0-9]+  13h  written" || fail "no inspector's summary with --inspect: '$(status_line)'"
 tm send-keys -t e2e S-F4
 wait_for 20 status_has "^recording  " || fail "no recording after Shift+F4: '$(status_line)'"
-sleep 1
+# Half a second of frames recorded: the inspector's summary gives the frame on screen.
+status_frame() { status_line | sed -nE 's/^(.*  )?frame ([0-9]+)  13h.*$/\2/p'; }
+recorded_from=$(status_frame)
+[ -n "$recorded_from" ] || fail "no frame in the summary: '$(status_line)'"
+frames_on() { local now; now=$(status_frame); [ -n "$now" ] && [ "$now" -ge $((recorded_from + 35)) ]; }
+wait_for 60 frames_on || fail "the show did not go on while recording: '$(status_line)'"
 tm send-keys -t e2e S-F4
 wait_for 60 test -s "$work/shots/palette-show-0001.gif" || fail "Shift+F4 again wrote no recording"
+wait_for 30 hint_gone || fail "the hint of F1 stays over the picture"
 tm send-keys -t e2e F2
 wait_for 20 status_has "^paused  frame [0-9]+  [0-9.]+ s  13h" || fail "no pause: '$(status_line)'"
 frame=$(status_line | sed -E 's/^paused  frame ([0-9]+) .*/\1/')
@@ -311,7 +325,10 @@ tm send-keys -t e2e S-F4
 wait_for 20 status_has "^paused  recording  frame $((frame + 1)) " || fail "no recording on a past frame: '$(status_line)'"
 tm send-keys -t e2e F2
 wait_for 20 status_has "^recording  " || fail "the recording did not go on with the run: '$(status_line)'"
-sleep 1
+# A frame at least recorded after going on: the fade-in's picture changes every frame.
+picture >"$work/went-on"
+moved_on() { picture >"$work/now" && ! cmp -s "$work/went-on" "$work/now"; }
+wait_for 60 moved_on || fail "the picture did not move on after going on"
 tm send-keys -t e2e S-F4
 wait_for 60 test -s "$work/burst/palette-show-0002.gif" || fail "no second recording"
 play_to_the_end

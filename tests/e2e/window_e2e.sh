@@ -150,7 +150,17 @@ wait_for 30 title_is "palette-show (paused) (fast forward) (recording)" \
 	|| fail "Shift+Print Screen while paused: the title is '$(xdotool getwindowname "$(any_window)")'"
 press_any Pause
 wait_for 30 title_is "palette-show (fast forward) (recording)" || fail "Pause did not end the pause"
-sleep 1
+# The run has gone on from the paused frame, and the recording taken frames, once a
+# screenshot is of a later time than the one taken while paused.
+screenshots_said() { grep -c "^palette-show: screenshot .* at [0-9.]* s$" "$work/stderr" || true; }
+later_screenshot() {
+	local said
+	said=$(screenshots_said)
+	press_any Print
+	wait_for 30 eval '[ "$(screenshots_said)" -gt "$said" ]' || fail "Print Screen after the pause wrote no screenshot"
+	sed -n 's/^palette-show: screenshot .* at \([0-9.]*\) s$/\1/p' "$work/stderr" | tail -n 1 | awk -v at="$at" '{ exit !($1 > at) }'
+}
+wait_for 60 later_screenshot || fail "the run did not go on after the pause"
 press_any shift+Print
 wait_for 30 title_is "palette-show (fast forward)" || fail "Shift+Print Screen did not stop the recording"
 wait_for 60 grep -q "recorded $work/paused/palette-show-0001.gif" "$work/stderr" \
