@@ -1,9 +1,12 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "machine/bios/video.h"
 #include "machine/exit_status.h"
@@ -55,19 +58,120 @@ Machine::Machine(Config config) : config_(config)
 
 Machine::~Machine() = default;
 
+void Machine::run_program(void* machine)
+{
+	Machine& self = *static_cast<Machine*>(machine);
+	palette_show_run_program(*self.program_, self.result_);
+}
+
 RunResult Machine::run(const ProgramEntry& program)
 {
 	// As DOS loads a program: its data as built, its other storage zeroed.
 	program_image::load();
 	boundary::attach(*this);
-	RunResult result;
-	palette_show_run_program(program, result);
+	program_ = &program;
+	result_ = RunResult{};
+	stack_.start(&Machine::run_program, this);
+	// The program waits in a call to the front end each time its stack hands back here.
+	while (!stack_.finished()) {
+		make_call(*call_);
+		stack_.resume();
+	}
+	program_ = nullptr;
+	RunResult result = std::move(result_);
 	if (result.reason == EndReason::Returned) {
 		result.time = now_;
 	}
 	boundary::detach(*this);
 	notify([&](Observer& o) { o.exit(now_, result.status); });
 	return result;
+}
+
+void Machine::call_front_end(FrontEndCall& call)
+{
+	if (!stack_.on_program()) {
+		make_call(call);
+		return;
+	}
+	FrontEndCall* const outer = std::exchange(call_, &call);
+	stack_.suspend();
+	call_ = outer;
+}
+
+void Machine::make_call(FrontEndCall& call)
+{
+	switch (call.call) {
+	case Call::Frame:
+		front_end_->frame(*this, *call.frame);
+		break;
+	case Call::Console:
+		front_end_->console(*this, call.bytes);
+		break;
+	case Call::KeyCanCome:
+		call.can = front_end_->key_can_come(*this, call.blocking);
+		break;
+	case Call::FramesWanted:
+		call.wanted_from = front_end_->frames_wanted_from(*this);
+		break;
+	}
+}
+
+bool Machine::can_checkpoint()
+{
+	return ProgramStack::can_snapshot() && program_image::size() > 0;
+}
+
+Checkpoint Machine::checkpoint(const Checkpoint* previous) const
+{
+	assert(call_ != nullptr && call_->call == Call::Frame && "a checkpoint is taken in a frame callback");
+	Checkpoint c;
+	c.machine_ = this;
+	c.frame_ = next_frame_ - 1;
+	c.now_ = now_;
+	c.next_frame_ = next_frame_;
+	c.dac_ = vga_.dac;
+	c.mode_ = vga_.mode;
+	c.cursor_ = vga_.cursor;
+	if (previous != nullptr && std::memcmp(previous->video_->data(), vga_.graphics(), GraphicsWindowBytes) == 0) {
+		c.video_ = previous->video_;
+	} else {
+		auto video = std::make_shared<VideoMemory>();
+		std::memcpy(video->data(), vga_.graphics(), GraphicsWindowBytes);
+		c.video_ = std::move(video);
+	}
+	c.text_ = previous != nullptr && *previous->text_ == vga_.text ? previous->text_
+									 : std::make_shared<const TextCells>(vga_.text);
+	c.keyboard_ = keyboard_;
+	c.dos_ = dos_;
+	c.queued_.assign(queued_.begin(), queued_.end());
+	c.program_ = program_image::save();
+	stack_.save(c.stack_);
+	return c;
+}
+
+void Machine::restore(const Checkpoint& c)
+{
+	assert(call_ != nullptr && call_->call == Call::Frame && "a run is put back in a frame callback");
+	assert(c.machine_ == this && "a checkpoint goes back into the machine it was taken from");
+	now_ = c.now_;
+	next_frame_ = c.next_frame_;
+	vga_.dac = c.dac_;
+	vga_.mode = c.mode_;
+	vga_.text = *c.text_;
+	vga_.cursor = c.cursor_;
+	std::memcpy(vga_.graphics(), c.video_->data(), GraphicsWindowBytes);
+	keyboard_ = c.keyboard_;
+	dos_ = c.dos_;
+	queued_.assign(c.queued_.begin(), c.queued_.end());
+	update_next_event();
+	program_image::restore(c.program_);
+	stack_.restore(c.stack_);
+}
+
+void Machine::drop_queued_keys()
+{
+	queued_.clear();
+	update_next_event();
 }
 
 void Machine::type_key(const KeyPress& key, Ticks at)
@@ -153,7 +257,9 @@ void Machine::show_frame()
 	update_next_event();
 	notify([&](Observer& o) { o.frame(now_, frame.number); });
 	if (front_end_ != nullptr) {
-		front_end_->frame(*this, frame);
+		FrontEndCall call(Call::Frame);
+		call.frame = &frame;
+		call_front_end(call);
 	}
 	journal_.end_frame();
 	video_journal_.end_frame();
@@ -162,7 +268,13 @@ void Machine::show_frame()
 
 bool Machine::key_can_come(bool blocking)
 {
-	const bool can = front_end_ != nullptr && front_end_->key_can_come(*this, blocking);
+	bool can = false;
+	if (front_end_ != nullptr) {
+		FrontEndCall call(Call::KeyCanCome);
+		call.blocking = blocking;
+		call_front_end(call);
+		can = call.can;
+	}
 	check_stop();
 	return can;
 }
@@ -186,7 +298,9 @@ void Machine::pass_unwanted_frames()
 		|| video_journal_.started()) {
 		return;
 	}
-	const Ticks until = std::min(front_end_->frames_wanted_from(*this), queued_.front().at);
+	FrontEndCall call(Call::FramesWanted);
+	call_front_end(call);
+	const Ticks until = std::min(call.wanted_from, queued_.front().at);
 	if (frame_start(next_frame_) >= until) {
 		return;
 	}
@@ -219,7 +333,9 @@ void Machine::write_console(std::string_view bytes)
 	}
 	notify([&](Observer& o) { o.console(now_, bytes); });
 	if (front_end_ != nullptr) {
-		front_end_->console(*this, bytes);
+		FrontEndCall call(Call::Console);
+		call.bytes = bytes;
+		call_front_end(call);
 	}
 }
 
@@ -316,6 +432,15 @@ bool Machine::dos_key_waiting()
 	const bool waiting = dos_.key_waiting(*this);
 	advance(config_.io_ticks);
 	return waiting;
+}
+
+} // namespace machine
+
+namespace machine {
+
+std::size_t Checkpoint::bytes() const
+{
+	return sizeof(Checkpoint) + queued_.capacity() * sizeof(QueuedKey) + program_.capacity() + stack_.bytes();
 }
 
 } // namespace machine

@@ -1,8 +1,9 @@
 #pragma once
 // The emulated PC: clock, VGA, BIOS keyboard buffer and DOS. It runs one program at a time,
 // which reaches it through the platform boundary (port I/O, INT 10h, the DOS console and key
-// services, the frame buffer at A000h). Single-threaded: the program's calls drive the clock,
-// and the front end is called back from inside them.
+// services, the frame buffer at A000h). Single-threaded: the program's calls drive the clock.
+// The program runs on a stack of its own (machine/program_stack.h); the front end is called
+// back from the caller's stack while the program waits, suspended, in the call that needed it.
 
 #include <cstdint>
 #include <deque>
@@ -12,10 +13,12 @@
 #include <vector>
 
 #include "machine/bios/keyboard.h"
+#include "machine/checkpoint.h"
 #include "machine/clock.h"
 #include "machine/dos/dos.h"
 #include "machine/front_end.h"
 #include "machine/observer.h"
+#include "machine/program_stack.h"
 #include "machine/vga/journal.h"
 #include "machine/run_result.h"
 #include "machine/vga/status.h"
@@ -49,6 +52,22 @@ public:
 	// Runs program on this machine until it returns or the machine ends it. Only one machine
 	// runs a program at a time.
 	RunResult run(const ProgramEntry& program);
+
+	// Whether this build can keep a run and take it up again: the program's storage is known
+	// and it runs on a stack of its own.
+	static bool can_checkpoint();
+	// From a frame callback: the run as it stands, the frame being handed over (see
+	// machine/checkpoint.h). previous, an earlier checkpoint of this run: its video memory is
+	// shared when it has not changed since.
+	Checkpoint checkpoint(const Checkpoint* previous = nullptr) const;
+	// From a frame callback of a run on this machine: puts the run back as it was when c was
+	// taken, in this same machine and the same stack. When the callback returns, the run goes
+	// on from c's hand-over: the next frame handed over is c.frame() + 1. The frame handed to
+	// this callback is gone with the stack it was on: the callback returns without touching
+	// it. Observers stay as they are, and a stop asked for stays asked for.
+	void restore(const Checkpoint& c);
+	// Drops the keys queued and not yet typed.
+	void drop_queued_keys();
 
 	// Queues a key press to reach the keyboard at emulated time at (now, if earlier); presses
 	// at one time are typed in the order they were queued.
@@ -117,10 +136,23 @@ public:
 	bool dos_key_waiting();
 
 private:
-	struct QueuedKey {
-		KeyPress key;
-		Ticks at;
+	// A front end's callback the program waits in.
+	enum class Call : std::uint8_t { Frame, Console, KeyCanCome, FramesWanted };
+	struct FrontEndCall {
+		explicit FrontEndCall(Call c) : call(c) {}
+		Call call;
+		const Frame* frame = nullptr;
+		std::string_view bytes;
+		bool blocking = false;
+		bool can = false;    // key_can_come's answer
+		Ticks wanted_from = 0; // frames_wanted_from's answer
 	};
+
+	// On the program's stack: the program waits, suspended, while the caller's stack makes the
+	// call. Without a stack of its own the call is made at once.
+	void call_front_end(FrontEndCall& call);
+	void make_call(FrontEndCall& call);
+	static void run_program(void* machine);
 
 	void advance_to(Ticks target);
 	void port_out_other(std::uint16_t port, std::uint8_t value);
@@ -179,6 +211,10 @@ private:
 	bool stop_requested_ = false;
 	int stop_status_ = 0;
 	std::string stop_message_;
+	ProgramStack stack_;
+	const ProgramEntry* program_ = nullptr;
+	RunResult result_;
+	FrontEndCall* call_ = nullptr; // the call being made for the program
 };
 
 } // namespace machine

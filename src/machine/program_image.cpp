@@ -1,5 +1,6 @@
 #include "machine/program_image.h"
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,23 @@ void load()
 		return;
 	}
 	copy(palette_show_program_start, kept().data(), bytes);
+}
+
+std::vector<std::uint8_t> save()
+{
+	std::vector<std::uint8_t> bytes(size());
+	if (!bytes.empty()) {
+		copy(bytes.data(), palette_show_program_start, bytes.size());
+	}
+	return bytes;
+}
+
+void restore(std::span<const std::uint8_t> bytes)
+{
+	assert(bytes.size() == size() && "the bytes are those of this program's storage");
+	if (!bytes.empty()) {
+		copy(palette_show_program_start, bytes.data(), bytes.size());
+	}
 }
 
 } // namespace machine::program_image

@@ -11,11 +11,19 @@
 // A build without them has nothing to keep.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 namespace machine::program_image {
 
 // Before a run: the first time, keeps the program's storage; every later time, restores it.
 void load();
+
+// The program's storage as it stands now (empty when the build has no program section), and
+// those bytes put back: a run kept at one moment and taken up again from it.
+std::vector<std::uint8_t> save();
+void restore(std::span<const std::uint8_t> bytes);
 
 // The bytes kept, 0 when the build has no program section.
 std::size_t size();
