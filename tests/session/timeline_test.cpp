@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "frontends/picture/frame_copy.h"
 #include "frontends/session/key_script.h"
@@ -24,6 +25,7 @@ namespace {
 using frontends::FrameCopy;
 
 constexpr std::uint16_t Space = 0x3920;
+constexpr std::uint16_t Enter = 0x1C0D;
 constexpr std::uint16_t X = 0x2D78;
 
 // A person at a live front end, as a list of what they do when a frame is on screen: the
@@ -177,6 +179,135 @@ TEST(Timeline, TheTraceEndsWhereTheRunFirstWentBack)
 	std::fclose(err);
 	EXPECT_EQ(said, "palette-show: the trace ends at " + frontends::format_seconds(machine::frame_start(200))
 			+ " s, where the run first went back\n");
+}
+
+// The frames at which the program set a mode (the first frame handed over after it), and
+// whether it was 13h.
+class ModeSets : public machine::Observer {
+public:
+	void mode_set(const machine::Machine& machine, std::uint16_t ax, bool done) override
+	{
+		if (done) {
+			frames[machine.frames_shown()] = (ax & 0x7F) == 0x13;
+		}
+	}
+	std::map<std::uint64_t, bool> frames;
+};
+
+// The show with its Enter typed live at frame 75 (read as 13h is set, at 76) and the Space
+// that ends its fade-in at 230, the rest scripted (its closing text screen from frame 462);
+// a step back from one frame to another, a second step from there where asked, and on to the
+// show's end. Checkpoints every 100 frames.
+struct BackCase {
+	const char* what;
+	std::uint64_t from;
+	std::uint64_t to;
+	std::uint64_t again = 0; // from `to`, back again to this frame (0: no second step)
+	// What lies between the checkpoint taken up and the frame reached.
+	enum class Across { Nothing, ModeSetToGraphics, ModeSetToText, LiveKey } across = Across::Nothing;
+	bool first_checkpoint = false;
+	bool newest_checkpoint = false;
+};
+
+constexpr std::uint64_t LiveEnter = 75;
+constexpr std::uint64_t LiveSpace = 230;
+
+const BackCase back_cases[] = {
+	{"across the mode set to 13h, from the first checkpoint", 140, 90, 0, BackCase::Across::ModeSetToGraphics, true},
+	{"across a key typed live", 260, 240, 0, BackCase::Across::LiveKey},
+	{"across the mode set to the closing text screen", 480, 470, 0, BackCase::Across::ModeSetToText},
+	{"from the newest checkpoint", 330, 329, 0, BackCase::Across::Nothing, false, true},
+	{"twice in a row, the second time further back", 330, 300, 120, BackCase::Across::LiveKey},
+	{"back, then ahead of the furthest frame shown, from a checkpoint ahead", 400, 200, 380},
+	{"within the closing text screen", 560, 520},
+};
+
+std::string across_name(BackCase::Across across)
+{
+	switch (across) {
+	case BackCase::Across::ModeSetToGraphics: return "a mode set to 13h";
+	case BackCase::Across::ModeSetToText: return "a mode set to text";
+	case BackCase::Across::LiveKey: return "a key typed live";
+	default: return "nothing";
+	}
+}
+
+TEST(Timeline, AFrameReachedFromACheckpointIsTheFrameOfARunFromPowerOn)
+{
+	for (const BackCase& c : back_cases) {
+		SCOPED_TRACE(c.what);
+		frontends::RunSettings settings;
+		settings.keys = std::get<std::vector<frontends::ScriptedKey>>(
+			frontends::parse_key_script("Space@5 x@9"));
+		std::FILE* null = std::fopen("/dev/null", "w");
+		frontends::Session session(settings, null);
+		frontends::Timeline timeline(session, show::main, frontends::Checkpoints(1024, 100));
+		ModeSets modes;
+		timeline.on_power_on([&](machine::Machine& m) { m.add_observer(&modes); });
+		Person person(session, timeline);
+		std::vector<std::uint64_t> taken_up;
+		std::vector<std::pair<std::uint64_t, FrameCopy>> arrivals;
+		const auto go = [&](machine::Machine& m, std::uint64_t target) {
+			const frontends::Checkpoints::Kept* from = timeline.checkpoints().at_or_before(target - 2);
+			ASSERT_NE(from, nullptr);
+			taken_up.push_back(from->run.frame());
+			if (c.newest_checkpoint) {
+				EXPECT_EQ(from, &timeline.checkpoints().kept().back());
+			}
+			EXPECT_EQ(timeline.go_to(m, target), "");
+		};
+		const auto arrive = [&](machine::Machine&, const machine::Frame& f) {
+			EXPECT_TRUE(timeline.arrived(f.number));
+			arrivals.emplace_back(f.number, FrameCopy(f));
+		};
+		person.at(LiveEnter, 0, [&](machine::Machine& m, const machine::Frame&) { person.press(m, Enter); });
+		person.at(LiveSpace, 0, [&](machine::Machine& m, const machine::Frame&) { person.press(m, Space); });
+		person.at(c.from, 0, [&](machine::Machine& m, const machine::Frame&) { go(m, c.to); });
+		person.at(c.to, 1, [&](machine::Machine& m, const machine::Frame& f) {
+			arrive(m, f);
+			if (c.again != 0) {
+				go(m, c.again);
+			}
+		});
+		if (c.again != 0) {
+			person.at(c.again, 1, arrive);
+		}
+		const auto result = timeline.run(person);
+		std::fclose(null);
+		ASSERT_TRUE(result);
+		EXPECT_EQ(result->status, 'x');
+
+		// The case goes where it says it goes.
+		ASSERT_EQ(arrivals.size(), c.again != 0 ? 2u : 1u);
+		ASSERT_FALSE(taken_up.empty());
+		if (c.first_checkpoint) {
+			EXPECT_EQ(taken_up[0], 0u);
+		}
+		const auto between = [&](std::uint64_t from, std::uint64_t to) {
+			const auto mode = modes.frames.upper_bound(from);
+			if (mode != modes.frames.end() && mode->first <= to) {
+				return mode->second ? BackCase::Across::ModeSetToGraphics : BackCase::Across::ModeSetToText;
+			}
+			const bool key = (from < LiveEnter && LiveEnter <= to) || (from < LiveSpace && LiveSpace <= to);
+			return key ? BackCase::Across::LiveKey : BackCase::Across::Nothing;
+		};
+		EXPECT_EQ(across_name(between(taken_up[0], c.to)), across_name(c.across));
+
+		// Each frame reached is the frame of a run from power-on with the run's keys, byte for
+		// byte and in its picture; and every frame shown again is the frame shown before.
+		for (const auto& [number, frame] : arrivals) {
+			const frontends::Seek seek = frontends::seek_frame({}, show::main, session.key_log().keys(), number);
+			ASSERT_TRUE(seek.frame);
+			EXPECT_TRUE(frame == *seek.frame) << "frame " << number;
+			std::vector<std::uint32_t> reached;
+			std::vector<std::uint32_t> from_power_on;
+			EXPECT_EQ(machine::render_exact(frame.frame(), reached), machine::render_exact(seek.frame->frame(), from_power_on));
+			EXPECT_EQ(reached, from_power_on);
+		}
+		for (const auto& [n, frame] : person.shown) {
+			ASSERT_TRUE(frame == first_shown(person, n)) << "frame " << n;
+		}
+	}
 }
 
 } // namespace

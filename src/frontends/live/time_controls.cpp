@@ -16,6 +16,8 @@ TimeControls::TimeControls(Session& session, machine::ProgramEntry program)
 			machine.add_observer(observer);
 		}
 	});
+	// Going back to a checkpoint finds the phases as they stood there.
+	timeline_.on_checkpoint([this]() -> Checkpoints::PutBack { return [this, kept = phases_] { phases_ = kept; }; });
 }
 
 std::optional<machine::RunResult> TimeControls::run(machine::FrontEnd& front_end)
