@@ -1,6 +1,6 @@
 #pragma once
 // A run a person watches and steers, the same under the window and the terminal: it runs
-// the program through the time controls (going back runs it again from power-on), paces
+// the program through the time controls (going back takes it up again from a checkpoint), paces
 // emulated time to real time, keeps the host's pause, fast forward and inspector, carries
 // out the host's commands, and decides what a key meant for the PC does while the PC is
 // paused. The session records what the run writes. A front end maps its own events to a PC

@@ -2,8 +2,8 @@
 // The time controls a person uses on a live run: one frame forward or back, one second
 // forward or back, and to the start of the phase on screen, while the run is paused; and
 // going on from where they are when the pause ends. Built on the timeline: a frame behind
-// the one shown is reached by running the program again from power-on, loaded afresh, with
-// the keys of the run, as fast as the host goes; a frame ahead by letting the run go on to
+// the one shown is reached by taking the run up again from the nearest checkpoint before it,
+// with the keys of the run, as fast as the host goes; a frame ahead by letting the run go on to
 // it without showing or waiting for the frames on the way. Going on from a past frame drops
 // the keys pressed after it.
 //
