@@ -200,6 +200,15 @@ TEST(TimeControls, SteppingThroughTheShowAndGoingOnFromAPastFrame)
 	EXPECT_EQ(session.finish(controls.machine(), *result), 'x');
 	std::fclose(null);
 
+	// The phases found over the run, gone back and on as it was, are those of the run as
+	// watched, from power-on.
+	machine::Machine from_power_on;
+	frontends::PhaseLog phases;
+	from_power_on.add_observer(&phases);
+	frontends::type_keys(from_power_on, session.key_log().keys());
+	from_power_on.run(show::main);
+	EXPECT_EQ(controls.phases().starts(), phases.starts());
+
 	// What was shown, in order: the steps' targets, each the frame shown live byte for byte.
 	std::vector<std::uint64_t> order;
 	std::map<std::uint64_t, const FrameCopy*> first;
