@@ -46,17 +46,95 @@ constexpr std::size_t StackBytes = std::size_t{1} << 20;
 constexpr std::size_t SwitchRoom = 256;
 #endif
 
+#if defined(__x86_64__)
+// A suspended context is its stack pointer: the switch pushes the registers a call keeps
+// (and the SSE and x87 control words) on the stack it leaves and pops them from the one it
+// takes up, with no system call (ucontext's switches ask the kernel for the signal mask each
+// time, a tenth of the whole show's time headless).
+struct Context {
+	void* sp = nullptr;
+};
+extern "C" void palette_show_switch_stacks(void** save_sp, void* load_sp);
+asm(R"(
+	.text
+	.globl palette_show_switch_stacks
+	.type palette_show_switch_stacks, @function
+	.hidden palette_show_switch_stacks
+palette_show_switch_stacks:
+	pushq %rbp
+	pushq %rbx
+	pushq %r12
+	pushq %r13
+	pushq %r14
+	pushq %r15
+	subq $8, %rsp
+	stmxcsr (%rsp)
+	fnstcw 4(%rsp)
+	movq %rsp, (%rdi)
+	movq %rsi, %rsp
+	ldmxcsr (%rsp)
+	fldcw 4(%rsp)
+	addq $8, %rsp
+	popq %r15
+	popq %r14
+	popq %r13
+	popq %r12
+	popq %rbx
+	popq %rbp
+	ret
+	.size palette_show_switch_stacks, .-palette_show_switch_stacks
+)");
+
+[[gnu::noinline]] void switch_context(Context& from, const Context& to)
+{
+	palette_show_switch_stacks(&from.sp, to.sp);
+}
+
+std::uint8_t* stack_pointer(const Context& context)
+{
+	return static_cast<std::uint8_t*>(context.sp);
+}
+
+// A context that starts entry on the stack ending at top, as the switch's pops find it.
+Context fresh_context(std::uint8_t* top, void (*entry)())
+{
+	auto* slot = reinterpret_cast<std::uint64_t*>(reinterpret_cast<std::uintptr_t>(top) & ~std::uintptr_t{15});
+	// entry begins as if called: its return address slot 16-byte aligned, and never used.
+	*--slot = 0;
+	*--slot = reinterpret_cast<std::uint64_t>(entry);
+	for (int saved = 0; saved < 6; ++saved) {
+		*--slot = 0; // rbp, rbx, r12-r15
+	}
+	// MXCSR with every exception masked, round to nearest; the x87 control word likewise.
+	*--slot = 0x1F80 | (std::uint64_t{0x037F} << 32);
+	return Context{slot};
+}
+#else
+using Context = ucontext_t;
+
+// Keeps the running context in from and goes to to; returns when from is taken up again.
+// getcontext and setcontext do what swapcontext does, which AddressSanitizer warns of on
+// standard error at its first use.
+[[gnu::noinline]] void switch_context(ucontext_t& from, const ucontext_t& to)
+{
+	volatile bool back = false;
+	getcontext(&from);
+	if (!back) {
+		back = true;
+		setcontext(&to);
+	}
+}
+
 // Where a suspended stack is in use from: its stack pointer as the switch kept it.
 std::uint8_t* stack_pointer(const ucontext_t& context)
 {
-#if defined(__x86_64__)
-	return reinterpret_cast<std::uint8_t*>(context.uc_mcontext.gregs[REG_RSP]);
-#elif defined(__aarch64__)
+#if defined(__aarch64__)
 	return reinterpret_cast<std::uint8_t*>(context.uc_mcontext.sp);
 #else
 #error "where a suspended context's stack pointer is kept is not known for this processor"
 #endif
 }
+#endif
 
 // Byte by byte through volatile pointers: AddressSanitizer poisons the gaps between a
 // stack's variables, and a memcpy over them would be taken for an overflow.
@@ -75,8 +153,8 @@ struct ProgramStack::State {
 	std::size_t page = 0;
 	std::uint8_t* bottom = nullptr; // the lowest usable byte; the guard page is below it
 	std::uint8_t* top = nullptr;
-	ucontext_t program{};
-	ucontext_t host{};
+	Context program{};
+	Context host{};
 	bool finished = true;
 	bool on_program = false;
 	void (*entry)(void*) = nullptr;
@@ -94,26 +172,13 @@ struct ProgramStack::State {
 struct ProgramStack::Snapshot::Saved {
 	std::uint8_t* from = nullptr;
 	std::vector<std::uint8_t> bytes;
-	ucontext_t context{};
+	Context context{};
 };
 
 namespace {
 
-// The stack being started: makecontext passes only ints to its function.
+// The stack being started: its entry takes no arguments.
 thread_local ProgramStack::State* starting = nullptr;
-
-// Keeps the running context in from and goes to to; returns when from is taken up again.
-// getcontext and setcontext do what swapcontext does, which AddressSanitizer warns of on
-// standard error at its first use.
-[[gnu::noinline]] void switch_context(ucontext_t& from, const ucontext_t& to)
-{
-	volatile bool back = false;
-	getcontext(&from);
-	if (!back) {
-		back = true;
-		setcontext(&to);
-	}
-}
 
 void to_program(ProgramStack::State& s)
 {
@@ -149,7 +214,8 @@ void run_entry()
 	// This stack's frames are done with: nothing of them to keep.
 	__sanitizer_start_switch_fiber(nullptr, s.host_bottom, s.host_size);
 #endif
-	setcontext(&s.host);
+	Context done;
+	switch_context(done, s.host);
 	std::abort();
 }
 
@@ -198,11 +264,15 @@ void ProgramStack::start(void (*entry)(void*), void* arg)
 	// A run before this one may have left frames on it that were never returned from.
 	__asan_unpoison_memory_region(s.bottom, StackBytes);
 #endif
+#if defined(__x86_64__)
+	s.program = fresh_context(s.top, run_entry);
+#else
 	getcontext(&s.program);
 	s.program.uc_stack.ss_sp = s.bottom;
 	s.program.uc_stack.ss_size = StackBytes;
 	s.program.uc_link = nullptr;
 	makecontext(&s.program, run_entry, 0);
+#endif
 	starting = &s;
 	to_program(s);
 }
@@ -279,7 +349,7 @@ void ProgramStack::restore(const Snapshot& from)
 	VALGRIND_MAKE_MEM_UNDEFINED(saved.from - SwitchRoom, saved.bytes.size() + SwitchRoom);
 #endif
 	copy(saved.from, saved.bytes.data(), saved.bytes.size());
-	// In place: the context's pointer to its own floating-point state stays right.
+	// In place: a ucontext's pointer to its own floating-point state stays right.
 	s.program = saved.context;
 	s.finished = false;
 }
