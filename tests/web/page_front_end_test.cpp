@@ -13,6 +13,7 @@
 #include "frontends/web/keymap.h"
 #include "frontends/web/page_front_end.h"
 #include "platform/pc.h"
+#include "show/main.h"
 
 namespace web {
 namespace {
@@ -96,6 +97,7 @@ public:
 			clock_ns, {}};
 		if (picture.changed) {
 			s.rgba.assign(picture.rgba, picture.rgba + picture.width * picture.height * 4);
+			on_screen = s.rgba;
 		}
 		shown.push_back(std::move(s));
 		if (const auto busy = busy_after.find(picture.number); busy != busy_after.end()) {
@@ -132,12 +134,18 @@ public:
 		}
 	}
 
-	void screenshot(std::string_view png, machine::Ticks time) override { screenshots.push_back({std::string(png), time}); }
+	void screenshot(std::string_view png, machine::Ticks time) override
+	{
+		screenshots.push_back({std::string(png), time, on_screen});
+	}
 
 	std::vector<frontends::ScriptedKey> typed;
+	// The picture the page shows: the last one handed over changed.
+	std::vector<std::uint8_t> on_screen;
 	struct Screenshot {
 		std::string png;
 		machine::Ticks time;
+		std::vector<std::uint8_t> on_screen;
 	};
 	std::vector<Screenshot> screenshots;
 
@@ -698,6 +706,54 @@ TEST(WebFrontEnd, AFrameGoneToFromPowerOnIsTheFrameShownLive)
 	}
 }
 
+// Going back in the page's run takes the run up from a checkpoint of it: each frame reached so,
+// back across the opening screen, the key typed on it and the mode set, the fade-in and a
+// second key, is byte for byte the frame a run from power-on with the same keys reaches
+// (the screenshot's PNG: the frame's exact picture and time), and the page shows the same
+// picture for it.
+TEST(WebFrontEnd, AFrameReachedFromACheckpointIsTheFrameOfARunFromPowerOn)
+{
+	// Enter on the opening screen as frame 100 is on screen, Space in the fade-in, paused at
+	// frame 801; then back, each target before the last, and at the end forward again from
+	// frame 1, over both keys typed again.
+	const std::vector<std::uint64_t> targets{
+		799, 560, 421, 420, 300, 281, 141, 140, 139, 110, 103, 102, 101, 99, 60, 1, 110, 450};
+	FakePage live;
+	live.after_frame[100] = {key("Enter", "Enter")};
+	live.after_frame[419] = {key("Space", " ")};
+	live.after_frame[800] = {key("Pause", "Pause")};
+	for (const std::uint64_t target : targets) {
+		live.during_pause.push_back(command(PageInput::Kind::Advance, target));
+		live.during_pause.push_back(command(PageInput::Kind::Screenshot));
+	}
+	// On past the furthest frame, through both keys again, and ended.
+	live.during_pause.push_back(command(PageInput::Kind::Advance, 900));
+	live.during_pause.push_back(resume());
+	live.after_frame[902] = {key("KeyC", "c", ModCtrl)};
+	const machine::RunResult result = run(interactive(), live, show::main);
+	EXPECT_EQ(result.reason, machine::EndReason::Break);
+	ASSERT_EQ(live.typed.size(), 3u);
+	ASSERT_EQ(live.screenshots.size(), targets.size());
+	EXPECT_EQ(live.paused_at.size(), targets.size() + 2);
+	EXPECT_GT(live.paused_at.back(), 800u);
+
+	for (std::size_t i = 0; i < targets.size(); ++i) {
+		SCOPED_TRACE(targets[i]);
+		FakePage fresh;
+		Options from_power_on = interactive();
+		from_power_on.replay = {live.typed.begin(), live.typed.end() - 1};
+		from_power_on.go_to = targets[i];
+		fresh.during_pause = {command(PageInput::Kind::Screenshot), resume()};
+		fresh.after_frame[targets[i] + 1] = {key("KeyC", "c", ModCtrl)};
+		run(from_power_on, fresh, show::main);
+		ASSERT_EQ(fresh.screenshots.size(), 1u);
+		EXPECT_EQ(live.screenshots[i].time, machine::frame_start(targets[i]));
+		EXPECT_EQ(live.screenshots[i].time, fresh.screenshots[0].time);
+		EXPECT_TRUE(live.screenshots[i].png == fresh.screenshots[0].png) << "the frame's PNG differs";
+		EXPECT_TRUE(live.screenshots[i].on_screen == fresh.screenshots[0].on_screen) << "the page shows another picture";
+	}
+}
+
 TEST(WebFrontEnd, WhilePausedPrintScreenSavesScrollLockSpeedsUpAndPauseAgainGoesOn)
 {
 	codes.clear();
@@ -738,6 +794,23 @@ TEST(WebFrontEnd, OneFrameOnAndOnToAFrameShowNothingBetweenAndPauseAgain)
 	ASSERT_GE(numbers.size(), 10u);
 	EXPECT_EQ(std::vector<std::uint64_t>(numbers.begin(), numbers.begin() + 10),
 		(std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7, 40, 41}));
+}
+
+// Asked for while the run goes on (a click on the timeline), a later frame is run to as
+// fast as it goes and paused at, not the frame on screen then.
+TEST(WebFrontEnd, OnToAFrameWhileRunningPausesThere)
+{
+	codes.clear();
+	FakePage page;
+	page.after_frame[5] = {command(PageInput::Kind::Advance, 40)};
+	page.during_pause = {resume()};
+	page.after_frame[50] = {key("KeyX", "x")};
+	run(interactive(), page, cycle_until_x);
+
+	EXPECT_EQ(page.paused_at, (std::vector<std::uint64_t>{40}));
+	ASSERT_GE(page.shown.size(), 9u);
+	EXPECT_EQ(page.shown[6].number, 6u);
+	EXPECT_EQ(page.shown[7].number, 40u);
 }
 
 TEST(WebFrontEnd, APictureSaysWhetherTheProgramWaitsForAKey)

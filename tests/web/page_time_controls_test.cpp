@@ -1,7 +1,8 @@
 // The time controls through the page's module: the cases every front end plays
 // (session/time_control_cases.h), with the keys as the page's keyboard gives them. This page
 // does what page.js does and nothing more: it feeds the keys, keeps the furthest frame shown,
-// and runs a fresh instance from power-on when the module asks for one.
+// and runs a fresh instance from power-on when the module asks for one (going back to frame
+// 0); every other frame the module reaches in its run, from a checkpoint.
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,15 @@ public:
 
 	bool done() const { return acts_.empty(); }
 
+	// Goings back and goings on the module did in its run, and those to frame 0, which it
+	// asks the page for.
+	int taken_up = 0;
+	int back_to_start = 0;
+
 	void start(const Run& run)
 	{
 		next.reset();
+		started_ = true;
 		resume_on_arrival_ = run.resume;
 		live_keys = run.replay;
 		script_keys.clear();
@@ -112,6 +119,10 @@ public:
 
 	void show(const Picture& picture) override
 	{
+		if (picture.number < shown_ && !started_) {
+			++taken_up;
+		}
+		started_ = false;
 		shown_ = picture.number;
 		furthest_ = std::max(furthest_, picture.number);
 		if (++shows_ > 20000) {
@@ -148,12 +159,23 @@ public:
 		(scripted ? script_keys : live_keys).push_back({key, at});
 	}
 
-	void go_back(std::uint64_t frame) override { next = Run{frame, live_keys, false}; }
+	void go_back(std::uint64_t frame) override
+	{
+		back_to_start += frame == 0 ? 1 : 0;
+		next = Run{frame, live_keys, false};
+	}
 
 	void go_on(std::uint64_t frame, std::span<const frontends::ScriptedKey> kept) override
 	{
 		furthest_ = frame;
 		next = Run{frame, {kept.begin(), kept.end()}, true};
+	}
+
+	void keys_kept(std::uint64_t frame, std::span<const frontends::ScriptedKey> kept) override
+	{
+		furthest_ = frame;
+		live_keys.assign(kept.begin(), kept.end());
+		++taken_up;
 	}
 
 	void went_on(std::uint64_t frame) override { furthest_ = std::min(furthest_, frame); }
@@ -168,6 +190,7 @@ private:
 	std::uint64_t furthest_ = 0;
 	bool paused_ = false;
 	bool resume_on_arrival_ = false;
+	bool started_ = false;
 	int shows_ = 0;
 };
 
@@ -203,7 +226,8 @@ TEST(PageTimeControls, TheTimeControlsThroughKeys)
 			words.push_back(k.key.word);
 		}
 		EXPECT_EQ(words, c.keys);
-		EXPECT_EQ(reruns, c.reruns);
+		EXPECT_EQ(reruns + page.taken_up, c.reruns);
+		EXPECT_EQ(reruns, page.back_to_start);
 	}
 }
 

@@ -39,6 +39,7 @@ void page_behind(int on);
 void page_key_typed(int word, int ctrl_break, double at_ticks, double frame, int scripted);
 void page_go_back(double frame);
 void page_go_on(double frame, const double* keys, int count);
+void page_keys_kept(double frame, const double* keys, int count);
 void page_went_on(double frame);
 void page_phase(double frame);
 void page_screenshot(const char* bytes, int length, const char* seconds);
@@ -49,6 +50,17 @@ void page_ended(int status, const char* reason, const char* message);
 namespace web {
 
 namespace {
+
+// Each key as four numbers: its word, Ctrl-Break, its tick and the frame it came in.
+std::vector<double> numbers_of(std::span<const frontends::ScriptedKey> keys)
+{
+	std::vector<double> numbers;
+	for (const frontends::ScriptedKey& key : keys) {
+		numbers.insert(numbers.end(), {static_cast<double>(key.key.word), key.key.ctrl_break ? 1.0 : 0.0,
+			static_cast<double>(key.at), static_cast<double>(frontends::frame_on_screen_at(key.at))});
+	}
+	return numbers;
+}
 
 class BrowserPage : public Page {
 public:
@@ -107,13 +119,14 @@ public:
 
 	void go_on(std::uint64_t frame, std::span<const frontends::ScriptedKey> kept) override
 	{
-		// Each key as four numbers: its word, Ctrl-Break, its tick and the frame it came in.
-		std::vector<double> keys;
-		for (const frontends::ScriptedKey& key : kept) {
-			keys.insert(keys.end(), {static_cast<double>(key.key.word), key.key.ctrl_break ? 1.0 : 0.0,
-				static_cast<double>(key.at), static_cast<double>(frontends::frame_on_screen_at(key.at))});
-		}
+		const std::vector<double> keys = numbers_of(kept);
 		page_go_on(static_cast<double>(frame), keys.data(), static_cast<int>(kept.size()));
+	}
+
+	void keys_kept(std::uint64_t frame, std::span<const frontends::ScriptedKey> kept) override
+	{
+		const std::vector<double> keys = numbers_of(kept);
+		page_keys_kept(static_cast<double>(frame), keys.data(), static_cast<int>(kept.size()));
 	}
 
 	void phase_started(std::uint64_t frame) override { page_phase(static_cast<double>(frame)); }

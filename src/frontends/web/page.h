@@ -95,15 +95,21 @@ public:
 	{
 	}
 
-	// The run goes back to an earlier frame: the page runs the program again from power-on
-	// with the keys of its keyboard typed so far (Options::replay) to frame, as fast as it
-	// goes, and pauses there (Options::go_to).
+	// The run goes back to an earlier frame that no checkpoint of this run precedes (frame 0):
+	// the page runs the program again
+	// from power-on with the keys of its keyboard typed so far (Options::replay) to frame, as
+	// fast as it goes, and pauses there (Options::go_to). Any later frame is reached in the
+	// run, and the page only sees it arrive.
 	virtual void go_back(std::uint64_t /*frame*/) {}
 
 	// The pause ends on a past frame that keys of the keyboard came after: the run goes on
 	// from frame with only kept (the later keys dropped), run again from power-on to it and
 	// resumed there.
 	virtual void go_on(std::uint64_t /*frame*/, std::span<const frontends::ScriptedKey> /*kept*/) {}
+
+	// As go_on, but in this run, taken up again from a checkpoint: the keys of the keyboard
+	// are now only kept, and frame is the furthest.
+	virtual void keys_kept(std::uint64_t /*frame*/, std::span<const frontends::ScriptedKey> /*kept*/) {}
 
 	// The pause ended and the run goes on from frame, in this run: it is the furthest frame
 	// now.

@@ -327,8 +327,8 @@
 				orderedKeys = null;
 				++keysChanged;
 			},
-			// The program decides where the time controls go and which keys going on keeps; the
-			// page runs it again from power-on when it asks.
+			// The program decides where the time controls go and which keys going on keeps; it
+			// goes there in its run, and the page runs it again from power-on only when it asks.
 			goBack: function (frameNumber) {
 				if (current()) {
 					loadProgram({goTo: frameNumber, keys: liveKeys});
@@ -338,6 +338,14 @@
 				if (current()) {
 					show.furthest = frameNumber;
 					loadProgram({goTo: frameNumber, keys: kept, then: goOn});
+				}
+			},
+			keysKept: function (frameNumber, kept) {
+				if (current()) {
+					show.furthest = frameNumber;
+					liveKeys = kept;
+					orderedKeys = null;
+					++keysChanged;
 				}
 			},
 			wentOn: function (frameNumber) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "frontends/text/escaped.h"
+#include "frontends/live/checkpoints.h"
 #include "frontends/live/flash_limit.h"
 #include "frontends/live/host_controls.h"
 #include "frontends/picture/frame_picture.h"
@@ -61,18 +63,24 @@ public:
 
 	void frame(machine::Machine& machine, const machine::Frame& frame) override
 	{
+		// Kept before the keys of this callback are typed: a run taken up from here types
+		// them again (the keys typed live, again_from below).
+		keep_checkpoint(machine, frame.number);
 		report_phases();
 		const bool waiting = key_wait_.asked;
 		key_wait_.asked = false;
-		// Frames on the way to a frame asked for are passed over as fast as they come.
+		// Frames on the way to a frame asked for are passed over as fast as they come; the
+		// frame asked for is arrived at (one asked for in this callback is still to come).
 		const bool passing = advance_to_ && frame.number < *advance_to_;
+		const bool arriving = advance_to_ && !passing;
+		const std::uint64_t arrival = advance_to_.value_or(0);
 		if (!passing) {
 			const int resyncs = pacer_.resyncs();
 			const bool on_time = pacer_.wait_until(frame.time);
 			keep_up(frame.time, on_time && pacer_.resyncs() == resyncs);
 		}
 		take_input(machine);
-		if (leave(machine)) {
+		if (leave(machine) || take_up(machine)) {
 			return;
 		}
 		const machine::Ticks next = machine::frame_start(frame.number + 1);
@@ -84,13 +92,15 @@ public:
 		if (passing) {
 			return;
 		}
-		if (advance_to_) {
+		if (arriving && advance_to_ == arrival) {
 			advance_to_.reset();
-			pause_point = true;
+			pause_point = !resume_on_arrival_;
+			resume_on_arrival_ = false;
 		}
 		keep(frame, waiting, pause_point || pause_requested_);
 		if (pause_point || pause_requested_) {
 			pause(machine);
+			take_up(machine);
 		}
 	}
 
@@ -185,6 +195,8 @@ private:
 			const machine::Ticks at = machine.now();
 			machine.type_key(*mapped.press, at);
 			typed_.push_back({*mapped.press, at});
+			// The checkpoints from this frame on hold a run without it.
+			checkpoints_.drop_from(at);
 			page_.key_typed(*mapped.press, at, frontends::frame_on_screen_at(at), false);
 		}
 		return false;
@@ -244,8 +256,12 @@ private:
 			return false;
 		}
 		if (target < shown) {
-			page_.go_back(target);
-			left_ = true;
+			if (can_go_back_to(target)) {
+				going_ = Going{target, false};
+			} else {
+				page_.go_back(target);
+				left_ = true;
+			}
 			return false;
 		}
 		if (target == shown + 1) {
@@ -260,10 +276,20 @@ private:
 	// it without them: the page runs it again with the keys kept. True when this run goes on.
 	bool go_on()
 	{
-		std::vector<frontends::ScriptedKey> keys = options_.replay;
+		std::vector<frontends::ScriptedKey> keys = replay_;
 		keys.insert(keys.end(), typed_.begin(), typed_.end());
 		const std::vector<frontends::ScriptedKey> kept = frontends::keys_before_frame(keys, shown_number());
 		if (shown_.frame && kept.size() < keys.size()) {
+			if (can_go_back_to(shown_number())) {
+				// The run is taken up again without the later keys, from a checkpoint before
+				// this frame (those after it hold the keys dropped), and goes on from here.
+				page_.keys_kept(shown_number(), kept);
+				checkpoints_.drop_from(machine::frame_start(shown_number()));
+				replay_ = kept;
+				typed_.clear();
+				going_ = Going{shown_number(), true};
+				return true;
+			}
 			page_.go_on(shown_number(), kept);
 			left_ = true;
 			return false;
@@ -271,6 +297,67 @@ private:
 		if (shown_.frame) {
 			page_.went_on(shown_number());
 		}
+		return true;
+	}
+
+	// Whether frame target is reached from a checkpoint of this run: one at least a frame
+	// before it (the frame a checkpoint was taken at is gone with its hand-over).
+	bool can_go_back_to(std::uint64_t target) const
+	{
+		return target > 0 && checkpoints_.at_or_before(target - 1) != nullptr;
+	}
+
+	void keep_checkpoint(machine::Machine& machine, std::uint64_t number)
+	{
+		if (!machine::Machine::can_checkpoint() || !checkpoints_.due(number)) {
+			return;
+		}
+		const frontends::Checkpoints::Kept* previous = checkpoints_.at_or_before(number);
+		frontends::Checkpoints::Kept kept{machine.checkpoint(previous != nullptr ? &previous->run : nullptr), {}};
+		// The phases seen up to here, for a run taken up from here to see them again.
+		kept.put_back.push_back([this, phases = phases_] { phases_ = phases; });
+		checkpoints_.keep(std::move(kept));
+	}
+
+	// Where the run was sent in this callback, if anywhere: the run is put back as it was at
+	// the newest checkpoint before the frame and passes the frames over up to it, with the
+	// keys of the keyboard typed after the checkpoint typed again at their times. True when it
+	// was: the frame of this callback is gone, and the callback returns at once.
+	bool take_up(machine::Machine& machine)
+	{
+		if (!going_) {
+			return false;
+		}
+		const Going going = *going_;
+		going_.reset();
+		const frontends::Checkpoints::Kept& kept = *checkpoints_.at_or_before(going.target - 1);
+		machine.restore(kept.run);
+		for (const frontends::Checkpoints::PutBack& put_back : kept.put_back) {
+			put_back();
+		}
+		// The keys still to come are those of the run as it is now (going on from a past
+		// frame dropped some since the checkpoint was kept): the script's, then the
+		// keyboard's, in the order a run from power-on queues them. Those at or before the
+		// checkpoint reached the machine before it was kept (a key typed live drops the
+		// checkpoints from its frame on).
+		machine.drop_queued_keys();
+		const machine::Ticks from = machine.now();
+		for (const std::vector<frontends::ScriptedKey>* keys : {&options_.keys, &std::as_const(replay_), &std::as_const(typed_)}) {
+			for (const frontends::ScriptedKey& key : *keys) {
+				if (key.at > from) {
+					machine.type_key(key.key, key.at);
+				}
+			}
+		}
+		reported_phases_ = std::min(reported_phases_, phases_.starts().size());
+		key_wait_.asked = false;
+		next_pause_ = static_cast<std::size_t>(std::lower_bound(pauses_.begin(), pauses_.end(),
+			machine::frame_start(kept.run.frame() + 1)) - pauses_.begin());
+		advance_to_ = going.target;
+		resume_on_arrival_ = going.resume;
+		pause_requested_ = false;
+		pacer_.restart();
+		behind_until_ = 0;
 		return true;
 	}
 
@@ -287,9 +374,9 @@ private:
 		controls_.apply(frontends::HostCommand::Pause);
 		page_.paused(true);
 		bool resumed = false;
-		while (!resumed && !left_) {
+		while (!resumed && !left_ && !going_) {
 			page_.wait_for_input();
-			while (!resumed && !left_) {
+			while (!resumed && !left_ && !going_) {
 				const auto input = page_.next_input();
 				if (!input) {
 					break;
@@ -300,8 +387,17 @@ private:
 		if (leave(machine)) {
 			return;
 		}
+		// Going back pauses again where it arrives (the page is told of that pause only);
+		// going on from a past frame does not, and takes no more input here, in a run that is
+		// about to be put back.
 		controls_.apply(frontends::HostCommand::Resume);
+		if (going_ && !going_->resume) {
+			return;
+		}
 		page_.paused(false);
+		if (going_) {
+			return;
+		}
 		// Keys that came with the resume go to the PC; the time paused is not made up.
 		take_input(machine);
 		pacer_.restart();
@@ -359,9 +455,21 @@ private:
 	machine::Ticks behind_until_ = 0;
 	bool behind_ = false;
 	std::optional<std::uint64_t> advance_to_;
-	// The keys of the page's keyboard typed in this run.
+	// Arriving there, the run goes on instead of pausing.
+	bool resume_on_arrival_ = false;
+	// Keys of the keyboard from a run before this one (typed again at their times), and those
+	// typed in this run.
+	std::vector<frontends::ScriptedKey> replay_ = options_.replay;
 	std::vector<frontends::ScriptedKey> typed_;
 	bool left_ = false;
+
+	// This run kept every few seconds, and where it goes from one when this callback returns.
+	frontends::Checkpoints checkpoints_;
+	struct Going {
+		std::uint64_t target;
+		bool resume; // going on from it, the later keys dropped; else pausing there
+	};
+	std::optional<Going> going_;
 
 	frontends::PhaseLog phases_;
 	std::size_t reported_phases_ = 0;

@@ -59,7 +59,8 @@ mergeInto(LibraryManager.library, {
 		Module['page'].keyTyped(word, ctrlBreak !== 0, at, frame, scripted !== 0);
 	},
 
-	// The run goes back to frame, from power-on again.
+	// The run goes back to frame, from power-on again (a frame no checkpoint of the run
+	// precedes).
 	page_go_back: function(frame) {
 		Module['page'].goBack(frame);
 	},
@@ -69,16 +70,27 @@ mergeInto(LibraryManager.library, {
 		Module['page'].wentOn(frame);
 	},
 
-	// The run goes on from frame with the keys kept: count keys of four doubles each (word,
-	// Ctrl-Break, tick, frame).
+	// The run goes on from frame with the keys kept, from power-on again: count keys of four
+	// doubles each (word, Ctrl-Break, tick, frame).
+	page_go_on__deps: ['$pageKeys'],
 	page_go_on: function(frame, keys, count) {
+		Module['page'].goOn(frame, pageKeys(keys, count));
+	},
+
+	// The same, in this instance: the keys of the keyboard are now those kept.
+	page_keys_kept__deps: ['$pageKeys'],
+	page_keys_kept: function(frame, keys, count) {
+		Module['page'].keysKept(frame, pageKeys(keys, count));
+	},
+
+	$pageKeys: function(keys, count) {
 		var kept = [];
 		for (var i = 0; i < count; ++i) {
 			var at = keys / 8 + i * 4;
 			kept.push({word: HEAPF64[at], ctrlBreak: HEAPF64[at + 1] !== 0, at: HEAPF64[at + 2],
 				frame: HEAPF64[at + 3]});
 		}
-		Module['page'].goOn(frame, kept);
+		return kept;
 	},
 
 	page_phase: function(frame) {
