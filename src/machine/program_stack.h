@@ -6,9 +6,8 @@
 // as a value (its used bytes and its saved context) and put back later at the same addresses,
 // the run then going on from the point it was kept at.
 //
-// A build without fibers (program_stack_inline.cpp) runs the program on the caller's stack:
-// on_program() is never true, so the machine calls the front end directly, and nothing can be
-// kept.
+// Natively a ucontext on a stack of its own (program_stack.cpp); in the web build an
+// emscripten fiber, whose suspended calls Asyncify keeps as data (program_stack_web.cpp).
 
 #include <cstddef>
 #include <memory>
