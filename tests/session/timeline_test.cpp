@@ -310,4 +310,75 @@ TEST(Timeline, AFrameReachedFromACheckpointIsTheFrameOfARunFromPowerOn)
 	}
 }
 
+// However long the run, the checkpoints stay within their count and their memory: every
+// other one goes and the spacing doubles, the first one always stays, and a frame reached
+// from what is left is still the frame of a run from power-on.
+TEST(Timeline, CheckpointsThinOutWithinTheirLimits)
+{
+	struct Limits {
+		const char* what;
+		std::size_t count;
+		std::size_t memory;
+	};
+	const Limits limits[] = {
+		{"by count", 8, std::size_t{64} << 20},
+		{"by memory", 1024, 200'000},
+	};
+	for (const Limits& limit : limits) {
+		SCOPED_TRACE(limit.what);
+		frontends::RunSettings settings;
+		settings.keys = std::get<std::vector<frontends::ScriptedKey>>(
+			frontends::parse_key_script("Enter@1 Space@3 Space@5 x@9"));
+		std::FILE* null = std::fopen("/dev/null", "w");
+		frontends::Session session(settings, null);
+		frontends::Timeline timeline(session, show::main, frontends::Checkpoints(limit.count, 10, limit.memory));
+		Person person(session, timeline);
+		std::size_t most = 0;
+		std::size_t most_bytes = 0;
+		for (std::uint64_t f = 1; f < 600; ++f) {
+			person.at(f, 0, [&](machine::Machine&, const machine::Frame&) {
+				most = std::max(most, timeline.checkpoints().kept().size());
+				most_bytes = std::max(most_bytes, timeline.checkpoints().bytes());
+			});
+		}
+		std::uint64_t spacing = 0;
+		person.at(600, 0, [&](machine::Machine& m, const machine::Frame&) {
+			const auto& kept = timeline.checkpoints().kept();
+			spacing = timeline.checkpoints().spacing();
+			ASSERT_FALSE(kept.empty());
+			EXPECT_EQ(kept.front().run.frame(), 0u);
+			for (std::size_t i = 1; i < kept.size(); ++i) {
+				EXPECT_GE(kept[i].run.frame() - kept[i - 1].run.frame(), spacing / 2);
+			}
+			EXPECT_EQ(timeline.go_to(m, 450), "");
+		});
+		// Then from there to frame 5, from the first checkpoint, kept through every thinning.
+		std::map<std::uint64_t, FrameCopy> reached;
+		person.at(450, 1, [&](machine::Machine& m, const machine::Frame& f) {
+			reached.emplace(450, FrameCopy(f));
+			EXPECT_EQ(timeline.go_to(m, 5), "");
+		});
+		person.at(5, 1, [&](machine::Machine&, const machine::Frame& f) { reached.emplace(5, FrameCopy(f)); });
+		const auto result = timeline.run(person);
+		std::fclose(null);
+		ASSERT_TRUE(result);
+		EXPECT_EQ(result->status, 'x');
+		// One machine runs a program at a time: the runs from power-on come after.
+		ASSERT_EQ(reached.size(), 2u);
+		for (const auto& [number, frame] : reached) {
+			const frontends::Seek seek = frontends::seek_frame({}, show::main, session.key_log().keys(), number);
+			ASSERT_TRUE(seek.frame);
+			EXPECT_TRUE(frame == *seek.frame) << "frame " << number;
+		}
+		// And the run from frame 5 on went on as it had the first time.
+		for (const auto& [n, frame] : person.shown) {
+			ASSERT_TRUE(frame == first_shown(person, n)) << "frame " << n;
+		}
+		EXPECT_LT(most, limit.count);
+		EXPECT_LE(most_bytes, limit.memory);
+		// 60 checkpoints' worth of frames at 10 apart: at least three thinnings.
+		EXPECT_GE(spacing, 80u);
+	}
+}
+
 } // namespace

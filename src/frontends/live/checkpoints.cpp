@@ -41,8 +41,9 @@ void Checkpoints::keep(Kept kept)
 
 void Checkpoints::thin()
 {
-	std::size_t to = 0;
-	for (std::size_t from = 0; from < kept_.size(); from += 2) {
+	// The first stays where it is (moved onto itself, its vectors would be emptied).
+	std::size_t to = 1;
+	for (std::size_t from = 2; from < kept_.size(); from += 2) {
 		kept_[to++] = std::move(kept_[from]);
 	}
 	kept_.resize(to);
