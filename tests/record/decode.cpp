@@ -137,9 +137,17 @@ Decoded decode_apng(const std::string& path)
 		return decoded;
 	}
 	std::vector<std::uint32_t> palette;
+	// A pixel no frame has drawn, or one drawn transparent, is Transparent: no colour a frame
+	// could show.
+	constexpr std::uint32_t Transparent = 0xFF00'0000;
 	std::vector<std::uint32_t> canvas;
-	// The frame being read: its rectangle and delay, and its compressed data.
+	// tRNS: the one true colour that is transparent.
+	bool keyed = false;
+	std::uint32_t key = 0;
+	// The frame being read: its rectangle and delay, whether it is drawn over the canvas
+	// (transparent pixels leaving it as it was), and its compressed data.
 	bool in_frame = false;
+	bool over = false;
 	std::uint32_t fx = 0, fy = 0, fw = 0, fh = 0, num = 0, den = 0;
 	std::string data;
 	std::uint32_t next_sequence = 0;
@@ -149,6 +157,7 @@ Decoded decode_apng(const std::string& path)
 		}
 		in_frame = false;
 		const int bpp = decoded.colour_type == 2 ? 3 : 1;
+		int kept = 0;
 		std::vector<std::uint8_t> pixels;
 		if (!unpack(data, static_cast<int>(fw), static_cast<int>(fh), bpp, pixels)) {
 			decoded.error = "frame " + std::to_string(decoded.frames.size()) + " does not inflate";
@@ -164,10 +173,17 @@ Decoded decode_apng(const std::string& path)
 				} else if (pixels[i] < palette.size()) {
 					c = palette[pixels[i]];
 				}
-				canvas[(fy + y) * static_cast<std::uint32_t>(decoded.width) + fx + x] = c;
+				std::uint32_t& shown = canvas[(fy + y) * static_cast<std::uint32_t>(decoded.width) + fx + x];
+				if (bpp == 3 && keyed && c == key) {
+					kept += over ? 1 : 0;
+					shown = over ? shown : Transparent;
+				} else {
+					shown = c;
+				}
 			}
 		}
-		decoded.frames.push_back({canvas, num, den, static_cast<int>(fx), static_cast<int>(fy), static_cast<int>(fw), static_cast<int>(fh)});
+		decoded.frames.push_back(
+			{canvas, num, den, static_cast<int>(fx), static_cast<int>(fy), static_cast<int>(fw), static_cast<int>(fh), kept});
 		data.clear();
 		return true;
 	};
@@ -190,13 +206,18 @@ Decoded decode_apng(const std::string& path)
 			decoded.width = static_cast<int>(be32(body, 0));
 			decoded.height = static_cast<int>(be32(body, 4));
 			decoded.colour_type = static_cast<unsigned char>(body[9]);
-			canvas.assign(static_cast<std::size_t>(decoded.width * decoded.height), 0);
+			canvas.assign(static_cast<std::size_t>(decoded.width * decoded.height), Transparent);
 		} else if (type == "PLTE") {
 			for (std::size_t i = 0; i + 2 < body.size(); i += 3) {
 				palette.push_back(static_cast<std::uint32_t>(static_cast<unsigned char>(body[i])) << 16
 					| static_cast<std::uint32_t>(static_cast<unsigned char>(body[i + 1])) << 8
 					| static_cast<unsigned char>(body[i + 2]));
 			}
+		} else if (type == "tRNS" && decoded.colour_type == 2 && body.size() == 6) {
+			keyed = true;
+			key = static_cast<std::uint32_t>(be16(body, 0) & 0xFF) << 16 | static_cast<std::uint32_t>(be16(body, 2) & 0xFF) << 8
+				| (be16(body, 4) & 0xFF);
+			decoded.transparent_colour = key;
 		} else if (type == "acTL") {
 			decoded.declared_frames = be32(body, 0);
 		} else if (type == "pHYs") {
@@ -218,7 +239,8 @@ Decoded decode_apng(const std::string& path)
 				fy = be32(body, 16);
 				num = be16(body, 20);
 				den = be16(body, 22);
-				if (body[24] != 0 || body[25] != 0 || fx + fw > static_cast<std::uint32_t>(decoded.width)
+				over = body[25] == 1;
+				if (body[24] != 0 || body[25] > 1 || fx + fw > static_cast<std::uint32_t>(decoded.width)
 					|| fy + fh > static_cast<std::uint32_t>(decoded.height)) {
 					decoded.error = "frame " + std::to_string(decoded.frames.size()) + " is not drawn over the last";
 					return decoded;

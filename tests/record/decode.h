@@ -3,6 +3,7 @@
 // what a viewer shows, one RGB colour a pixel (0x00RRGGBB).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct Shown {
 	int y = 0;
 	int w = 0;
 	int h = 0;
+	// APNG: the rectangle's pixels that were transparent, keeping the frame before.
+	int kept = 0;
 };
 
 struct Decoded {
@@ -29,13 +32,15 @@ struct Decoded {
 	std::uint32_t declared_frames = 0; // APNG: acTL's count
 	std::uint32_t phys_x = 0; // APNG: pHYs, 0 when absent
 	std::uint32_t phys_y = 0;
+	std::optional<std::uint32_t> transparent_colour; // APNG: tRNS of a true colour file
 };
 
 // With giflib, composing each frame over the last (disposal "leave", transparency honoured).
 Decoded decode_gif(const std::string& path);
 
 // By reading the chunks: CRCs checked, IDAT and fdAT inflated and unfiltered, fcTL rectangles
-// drawn over the frame before.
+// drawn over the frame before, replacing it or, where tRNS makes a pixel transparent, keeping
+// it. A pixel left transparent reads as 0xFF000000.
 Decoded decode_apng(const std::string& path);
 
 struct Y4m {

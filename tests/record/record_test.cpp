@@ -20,6 +20,7 @@
 
 #include "decode.h"
 #include "film.h"
+#include "frontends/record/apng_writer.h"
 #include "frontends/record/recorder.h"
 #include "frontends/record/y4m_writer.h"
 #include "run_process.h"
@@ -221,6 +222,121 @@ TEST(Apng, EveryVgaFrameComesBackExactlyInTrueColour)
 	EXPECT_EQ(drawn->x, 100);
 	EXPECT_EQ(drawn->y, 50);
 	EXPECT_EQ(drawn->h, 6);
+}
+
+struct CornerCase {
+	const char* name;
+	bool true_colour;
+	int x, y, w, h;
+};
+
+const CornerCase corner_cases[] = {
+	{"the bottom right pixel, true colour", true, 319, 199, 1, 1},
+	{"the top left corner, true colour", true, 0, 0, 3, 2},
+	{"the bottom right pixel, indexed", false, 319, 199, 1, 1},
+	{"the top left corner, indexed", false, 0, 0, 3, 2},
+};
+
+// A frame after the first stores just the rectangle whose colours changed, even one pixel at
+// an edge, and decodes back to the whole frame drawn over the one before.
+TEST(Apng, AFrameAfterTheFirstHoldsOnlyTheRectangleWhoseColoursChanged)
+{
+	for (const CornerCase& c : corner_cases) {
+		SCOPED_TRACE(c.name);
+		Session session("corner.apng");
+		Film film;
+		// Fading while rotating shows far more than 256 colours in all.
+		for (int i = 0; i < (c.true_colour ? 20 : 1); ++i) {
+			film.shoot(session.recorder);
+			if (c.true_colour) {
+				film.rotate();
+				film.darken();
+			}
+		}
+		film.shoot(session.recorder);
+		film.paint(c.x, c.y, c.w, c.h, 128); // an index none of the corners has
+		film.shoot(session.recorder, 3);
+		session.finish();
+		const Decoded apng = decode_apng(session.path);
+		expect_apng_plays(apng, film);
+		EXPECT_EQ(apng.colour_type, c.true_colour ? 2 : 3);
+		ASSERT_GE(apng.frames.size(), 2u);
+		const Shown& last = apng.frames.back();
+		EXPECT_EQ(last.delay_num, 3 * 500u);
+		EXPECT_EQ((std::array{last.x, last.y, last.w, last.h}), (std::array{c.x, c.y, c.w, c.h}));
+	}
+
+	// New indices of the very colours on screen change nothing: the frame before is held.
+	Session session("same.apng");
+	Film film;
+	film.grey(40); // entries 0 and 4 are one grey
+	film.paint(0, 0, Film::Width, Film::Height, 0);
+	film.shoot(session.recorder);
+	film.paint(0, 0, Film::Width, Film::Height, 4);
+	film.shoot(session.recorder, 2);
+	session.finish();
+	const Decoded apng = decode_apng(session.path);
+	expect_apng_plays(apng, film);
+	ASSERT_EQ(apng.frames.size(), 1u);
+	EXPECT_EQ(apng.frames[0].delay_num, 3 * 500u);
+}
+
+struct TransparentCase {
+	const char* name;
+	std::vector<std::vector<std::uint32_t>> pictures; // 4 x 2 pixels each
+	std::uint64_t inexact_frames;
+	int kept_in_last;
+};
+
+const TransparentCase transparent_cases[] = {
+	{"the colour tried first is in the first picture",
+		{{0x010101, 0x102030, 0x102030, 0x405060, 0x010101, 0x010102, 0x102030, 0x405060},
+			{0x010101, 0x102030, 0x777777, 0x405060, 0x010101, 0x010102, 0x102030, 0x777777}},
+		0, 2},
+	// No VGA frame can: 1 is none of its levels.
+	{"a later picture shows the transparent colour",
+		{{0x102030, 0x102030, 0x405060, 0x405060, 0x102030, 0x102030, 0x405060, 0x405060},
+			{0x102030, 0x010101, 0x405060, 0x405060, 0x102030, 0x102030, 0x888888, 0x405060},
+			{0x102030, 0x102030, 0x405060, 0x405060, 0x102030, 0x102030, 0x999999, 0x405060}},
+		1, 2},
+};
+
+// Pixels that keep their colour are written transparent, in a colour the first picture does
+// not show; a later picture that shows it gets the nearest colour there, and says so.
+TEST(Apng, TransparentPixelsKeepTheFrameBeforeAndNoShownColourIsTransparent)
+{
+	for (const TransparentCase& c : transparent_cases) {
+		SCOPED_TRACE(c.name);
+		const std::string path = testing_support::scratch_directory() + "/transparent.apng";
+		frontends::OutputFile file;
+		ASSERT_EQ(file.open(path), "");
+		record::ApngWriter writer(file, 4, 2, {}, {}, 0);
+		for (const std::vector<std::uint32_t>& pixels : c.pictures) {
+			record::Picture picture;
+			picture.width = 4;
+			picture.height = 2;
+			picture.pixels = pixels.data();
+			picture.frames = 1;
+			writer.add(picture);
+		}
+		writer.finish();
+		ASSERT_EQ(writer.error(), "");
+		EXPECT_EQ(writer.inexact_frames(), c.inexact_frames);
+		ASSERT_EQ(file.commit(), "");
+		const Decoded apng = decode_apng(path);
+		ASSERT_EQ(apng.error, "");
+		ASSERT_TRUE(apng.transparent_colour.has_value());
+		const std::uint32_t transparent = *apng.transparent_colour;
+		EXPECT_EQ(std::count(c.pictures[0].begin(), c.pictures[0].end(), transparent), 0);
+		ASSERT_EQ(apng.frames.size(), c.pictures.size());
+		for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+			std::vector<std::uint32_t> expected = c.pictures[i];
+			std::replace(expected.begin(), expected.end(), transparent, transparent ^ 1);
+			EXPECT_EQ(apng.frames[i].pixels, expected) << "frame " << i;
+		}
+		// The last rectangle is 2 x 2, and two of its pixels keep their colours.
+		EXPECT_EQ(apng.frames.back().kept, c.kept_in_last);
+	}
 }
 
 // Rotation only moves the same colours between entries: 256 colours in all, and an

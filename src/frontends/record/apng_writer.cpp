@@ -9,6 +9,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "frontends/record/deflate.h"
+
 namespace record {
 
 namespace {
@@ -168,7 +170,8 @@ std::string ApngWriter::animation_control() const
 
 void ApngWriter::add(const Picture& picture)
 {
-	const Rect rect = screen_.show(picture);
+	const bool true_colour = palette_.empty();
+	const Rect rect = screen_.show(picture, true_colour ? &changed_ : nullptr);
 	if (rect.w == 0) {
 		pending_.vga_frames += picture.frames;
 		return;
@@ -178,18 +181,23 @@ void ApngWriter::add(const Picture& picture)
 	pending_.rect = rect;
 	pending_.vga_frames = picture.frames;
 	pending_.pixels.resize(static_cast<std::size_t>(rect.w * rect.h * bytes_per_pixel_));
-	std::uint8_t* out = pending_.pixels.data();
-	if (palette_.empty()) {
-		for (int y = 0; y < rect.h; ++y) {
-			const std::uint32_t* in = screen_.pixels() + static_cast<std::ptrdiff_t>(rect.y + y) * width_ + rect.x;
-			for (int x = 0; x < rect.w; ++x) {
-				*out++ = static_cast<std::uint8_t>(in[x] >> 16);
-				*out++ = static_cast<std::uint8_t>(in[x] >> 8);
-				*out++ = static_cast<std::uint8_t>(in[x]);
+	if (true_colour) {
+		if (first_) {
+			// The transparent colour: one the first picture does not show, of levels the
+			// VGA never shows (its six-bit levels in eight bits are 0, 4, 8, ...).
+			const std::uint32_t* shown = screen_.pixels();
+			const std::uint32_t* end = shown + static_cast<std::ptrdiff_t>(width_) * screen_.height();
+			while (std::find(shown, end, transparent_) != end) {
+				++transparent_;
 			}
+			first_ = false;
+			true_colour_pixels(rect, false);
+		} else {
+			true_colour_pixels(rect, true);
 		}
 		return;
 	}
+	std::uint8_t* out = pending_.pixels.data();
 	std::array<std::uint8_t, 256> to_palette{};
 	for (std::size_t i = 0; i < 256; ++i) {
 		const auto found = index_of_.find(pack(picture.colours[i]));
@@ -201,6 +209,32 @@ void ApngWriter::add(const Picture& picture)
 			*out++ = to_palette[in[x]];
 		}
 	}
+}
+
+void ApngWriter::true_colour_pixels(const Rect& rect, bool over)
+{
+	std::uint8_t* out = pending_.pixels.data();
+	bool inexact = false;
+	for (int y = 0; y < rect.h; ++y) {
+		const auto row = static_cast<std::ptrdiff_t>(rect.y + y) * width_ + rect.x;
+		const std::uint32_t* in = screen_.pixels() + row;
+		const std::uint8_t* changed = changed_.data() + row;
+		for (int x = 0; x < rect.w; ++x) {
+			std::uint32_t c = in[x];
+			if (over && changed[x] == 0) {
+				c = transparent_;
+			} else if (c == transparent_) {
+				// Never a VGA colour: a picture given from elsewhere gets the nearest.
+				c ^= 1;
+				inexact = true;
+			}
+			*out++ = static_cast<std::uint8_t>(c >> 16);
+			*out++ = static_cast<std::uint8_t>(c >> 8);
+			*out++ = static_cast<std::uint8_t>(c);
+		}
+	}
+	pending_.over = over;
+	inexact_frames_ += inexact ? 1 : 0;
 }
 
 std::string ApngWriter::compress(const Rect& rect, const std::vector<std::uint8_t>& pixels)
@@ -222,18 +256,17 @@ std::string ApngWriter::compress(const Rect& rect, const std::vector<std::uint8_
 		apply_filter(filter, row, above, row_bytes, static_cast<std::size_t>(bytes_per_pixel_), out + 1);
 		out[0] = filter;
 	}
+	// By default true colour goes through the encoder made for pictures of runs and shifted
+	// rows (deflate.h): on the whole show 1.7% smaller than zlib's level 9 following 512
+	// places a match, in a quarter of its time. Indexed pictures stay with zlib's level 6:
+	// level 9 gains them less than 1% for half as much time again.
+	if (level_ == 0 && bytes_per_pixel_ == 3) {
+		return deflate_pixels(filtered_, 3);
+	}
+	const int level = level_ != 0 ? level_ : 6;
 	z_stream stream{};
-	// By default true colour goes at level 9, following 512 earlier places for each match
-	// instead of its 4,096 (as good to within half a percent here, in 0.6 of the
-	// time), which makes the show 11% smaller than level 6 for 1.5 times the run's time;
-	// indexed pictures gain less than 1% from level 9, for half as much time again, and stay
-	// at 6.
-	const int level = level_ != 0 ? level_ : bytes_per_pixel_ == 3 ? 9 : 6;
 	if (deflateInit(&stream, level) != Z_OK) {
 		fail("APNG compression failed");
-	}
-	if (level_ == 0 && level == 9) {
-		deflateTune(&stream, 32, 258, 258, 512);
 	}
 	std::string out(deflateBound(&stream, static_cast<uLong>(filtered_.size())), '\0');
 	stream.next_in = filtered_.data();
@@ -249,11 +282,19 @@ std::string ApngWriter::compress(const Rect& rect, const std::vector<std::uint8_
 	return out;
 }
 
-void ApngWriter::write_frame(const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames)
+void ApngWriter::write_frame(const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames,
+	bool over)
 {
 	if (counting_) {
 		++frames_written_;
 		return;
+	}
+	if (frames_written_ == 0 && palette_.empty()) {
+		std::string transparent;
+		put16(transparent, transparent_ >> 16);
+		put16(transparent, (transparent_ >> 8) & 0xFF);
+		put16(transparent, transparent_ & 0xFF);
+		chunk("tRNS", transparent);
 	}
 	std::string control;
 	put32(control, sequence_++);
@@ -264,7 +305,7 @@ void ApngWriter::write_frame(const Rect& rect, const std::vector<std::uint8_t>& 
 	put16(control, 500 * vga_frames);
 	put16(control, static_cast<std::uint32_t>(FramesPer500Seconds));
 	control.push_back(0); // leave the frame as it is for the next one to draw on
-	control.push_back(0); // the rectangle replaces what was there
+	control.push_back(over ? 1 : 0); // drawn over what was there, or replacing it
 	chunk("fcTL", control);
 	const std::string data = compress(rect, pixels);
 	if (frames_written_ == 0) {
@@ -285,13 +326,15 @@ void ApngWriter::flush()
 	}
 	pending_.held = false;
 	std::uint64_t frames = pending_.vga_frames;
-	write_frame(pending_.rect, pending_.pixels, static_cast<std::uint32_t>(std::min(frames, MaxFramesPerDelay)));
-	// Longer than one delay can say: the rectangle's first pixel again, as often as it takes.
+	write_frame(pending_.rect, pending_.pixels, static_cast<std::uint32_t>(std::min(frames, MaxFramesPerDelay)),
+		pending_.over);
+	// Longer than one delay can say: the rectangle's first pixel again, as often as it takes
+	// (transparent again, or its colour again).
 	const Rect one{pending_.rect.x, pending_.rect.y, 1, 1};
 	const std::vector<std::uint8_t> pixel(pending_.pixels.begin(), pending_.pixels.begin() + bytes_per_pixel_);
 	while (frames > MaxFramesPerDelay) {
 		frames -= MaxFramesPerDelay;
-		write_frame(one, pixel, static_cast<std::uint32_t>(std::min(frames, MaxFramesPerDelay)));
+		write_frame(one, pixel, static_cast<std::uint32_t>(std::min(frames, MaxFramesPerDelay)), pending_.over);
 	}
 }
 

@@ -6,10 +6,14 @@
 // mean every frame, so a clip that shows more than 256 colours in all is stored as true
 // colour; one that shows 256 or fewer is indexed with those colours. Each frame after the
 // first stores only the rectangle whose colours changed, drawn over the frame before, and
-// frames that look the same as the one before are merged into one longer frame.
+// frames that look the same as the one before are merged into one longer frame. In true
+// colour, the pixels of the rectangle that keep their colour are transparent, so that they
+// leave the frame before as it was: tRNS names one colour as transparent, one the VGA never
+// shows (its levels come from six bits) and the first frame does not show either.
 //
 // libpng as Debian builds it writes no APNG chunks (acTL, fcTL, fdAT), so they are written
-// here by hand: zlib compresses the scanlines and computes the chunks' CRCs.
+// here by hand: true colour scanlines are compressed by deflate.h's encoder, indexed ones by
+// zlib, which computes the chunks' CRCs too.
 
 #include <array>
 #include <cstdint>
@@ -65,12 +69,16 @@ public:
 	// Frames written (fcTL chunks).
 	std::uint32_t frames_written() const { return frames_written_; }
 	std::uint64_t file_frames() const override { return frames_written_; }
+	// Pictures that showed the transparent colour, which no VGA frame does: written with the
+	// nearest colour.
+	std::uint64_t inexact_frames() const override { return inexact_frames_; }
 
 private:
 	void chunk(const char type[4], const std::string& data);
 	std::string animation_control() const;
 	void flush();
-	void write_frame(const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames);
+	void write_frame(const Rect& rect, const std::vector<std::uint8_t>& pixels, std::uint32_t vga_frames, bool over);
+	void true_colour_pixels(const Rect& rect, bool over);
 	std::string compress(const Rect& rect, const std::vector<std::uint8_t>& pixels);
 
 	FileSink& sink_;
@@ -85,12 +93,19 @@ private:
 	std::uint32_t frame_count_ = 0;
 	bool counting_ = false;
 	std::unordered_map<std::uint32_t, std::uint8_t> index_of_; // colour to palette entry
+	// True colour: the transparent colour, chosen at the first picture, and which pixels of
+	// the last picture changed colour.
+	bool first_ = true;
+	std::uint32_t transparent_ = 0x010101;
+	std::vector<std::uint8_t> changed_;
+	std::uint64_t inexact_frames_ = 0;
 
 	struct Pending {
 		bool held = false;
 		Rect rect;
 		std::vector<std::uint8_t> pixels; // the rectangle's pixels, ready for the filter
 		std::uint64_t vga_frames = 0;
+		bool over = false; // drawn over the frame before, transparent pixels keeping it
 	};
 	Pending pending_;
 	std::vector<std::uint8_t> filtered_;

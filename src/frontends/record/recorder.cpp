@@ -220,7 +220,10 @@ std::string Recorder::finish(const EncodeProgress& progress)
 	s.summary = "recorded " + frontends::escaped(s.settings.path) + ": " + std::to_string(in_file) + (in_file == 1 ? " frame, " : " frames, ") + seconds
 		+ " s" + (in_file != total ? " (" + std::to_string(total) + " VGA frames)" : std::string()) + ", "
 		+ std::to_string(width) + " x " + std::to_string(height) + ", " + megabytes(size);
-	if (inexact > 0) {
+	if (inexact > 0 && s.format == Format::Apng) {
+		s.summary += "; " + std::to_string(inexact) + " APNG frames showed the colour it keeps for transparent pixels, "
+			"never a VGA colour, and have the nearest";
+	} else if (inexact > 0) {
 		s.summary += "; " + std::to_string(inexact) + " GIF frames showed more than 256 colours and have the nearest of 256";
 	}
 	return {};
