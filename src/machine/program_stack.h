@@ -6,7 +6,8 @@
 // as a value (its used bytes and its saved context) and put back later at the same addresses,
 // the run then going on from the point it was kept at.
 //
-// Natively a ucontext on a stack of its own (program_stack.cpp); in the web build an
+// Natively a stack mmap'ed for it, switched to and from by pushing and popping the registers
+// a call keeps on x86-64 and by ucontext elsewhere (program_stack.cpp); in the web build an
 // emscripten fiber, whose suspended calls Asyncify keeps as data (program_stack_web.cpp).
 
 #include <cstddef>
