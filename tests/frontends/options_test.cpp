@@ -313,5 +313,32 @@ TEST(Options, AKeysFileIsReadAndClosedAndStandardInputLeftOpen)
 	EXPECT_EQ(more, 0) << "the script was not read to its end";
 }
 
+// A screenshot's name is a PNG's unless its extension asks for another format; a name with no
+// extension (a device, a file whose only dot starts it) gets the PNG.
+TEST(Options, AScreenshotsNameIsAPngUnlessItsExtensionSaysOtherwise)
+{
+	struct Case {
+		const char* file;
+		bool taken;
+	};
+	const Case cases[] = {
+		{"a.png", true},
+		{"A.PNG", true},
+		{"/dev/stdout", true},
+		{"shots.d/frame", true},
+		{".hidden", true},
+		{"shots.d/.png", true},
+		{"a.jpg", false},
+		{"a.png.gif", false},
+		{"shots.d/.x.gif", false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.file);
+		const std::string argument = std::string("4:") + c.file;
+		const ParseResult r = parse({"--screenshot", argument});
+		EXPECT_EQ(r.error.empty(), c.taken) << r.error;
+	}
+}
+
 } // namespace
 } // namespace app

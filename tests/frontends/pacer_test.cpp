@@ -110,5 +110,36 @@ TEST(Pacer, FastForwardRunsEmulatedTimeFasterFromTheNextFrame)
 	EXPECT_NEAR(static_cast<double>(time.sleeps.back()), static_cast<double>(FrameNs), 2.0);
 }
 
+// The edges of lateness, for a frame due exactly a second after the first: a frame late by
+// a frame at most may still be shown, and only a lateness beyond the bounded skip (100 ms
+// here) gives the lost time up.
+TEST(Pacer, TheEdgesOfAFrameLateAndOfAStall)
+{
+	const std::int64_t frame_ns = static_cast<std::int64_t>(TicksPerFrame) * 1'000'000'000
+		/ static_cast<std::int64_t>(TicksPerSecond);
+	struct Case {
+		std::int64_t late_ns;
+		bool shown;
+		int resyncs;
+	};
+	const Case cases[] = {
+		{frame_ns, true, 0},
+		{frame_ns + 1, false, 0},
+		{100'000'000, false, 0},
+		{100'000'001, true, 1},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.late_ns);
+		FakeTime time;
+		Pacer pacer(time, 100'000'000);
+		const std::int64_t start = time.t;
+		pacer.wait_until(0);
+		time.t = start + 1'000'000'000 + c.late_ns;
+		EXPECT_EQ(pacer.wait_until(TicksPerSecond), c.shown);
+		EXPECT_EQ(pacer.resyncs(), c.resyncs);
+		EXPECT_TRUE(time.sleeps.empty());
+	}
+}
+
 } // namespace
 } // namespace frontends

@@ -864,5 +864,29 @@ TEST(Recorder, AFreshNameTakenWhileRecordingGoesToTheNextNumber)
 	EXPECT_EQ(gif.error, "");
 }
 
+// The summary counts the frames the file holds, and names the VGA frames only where they are
+// more: three changing frames are three y4m frames, and three GIF frames at 50 a second (one
+// VGA frame each is shorter than a GIF frame's 2 hundredths) are fewer.
+TEST(Recorder, TheSummaryNamesTheVgaFramesOnlyWhenTheFileHoldsFewer)
+{
+	const std::string dir = testing_support::scratch_directory();
+	for (const char* name : {"three.y4m", "three.apng"}) {
+		SCOPED_TRACE(name);
+		Settings settings;
+		settings.path = dir + "/" + name;
+		Recorder recorder(settings);
+		ASSERT_EQ(recorder.open(), "");
+		Film film;
+		for (int i = 0; i < 3; ++i) {
+			film.shoot(recorder);
+			film.rotate();
+		}
+		ASSERT_EQ(recorder.finish(), "");
+		EXPECT_EQ(recorder.summary().rfind("recorded " + settings.path + ": 3 frames, 0.04 s, ", 0), 0u)
+			<< recorder.summary();
+		EXPECT_EQ(recorder.summary().find("VGA frames"), std::string::npos) << recorder.summary();
+	}
+}
+
 } // namespace
 } // namespace record_test

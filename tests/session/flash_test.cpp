@@ -171,4 +171,27 @@ TEST(FlashLimit, FastForwardShowsFewerThanThreeFlashesASecond)
 	EXPECT_GT(shown, refreshes / 4);
 }
 
+// A picture (its samples, as the page hands them over) that turns from black to white and
+// back at every refresh of fast forward: the limit lets through exactly the transitions a
+// second allows, counting the change from the picture on screen when fast forward began,
+// and never one more.
+TEST(FlashLimit, AFlashingPictureGetsExactlyTheTransitionsASecondAllows)
+{
+	const FlashSample black = picture(0x000000);
+	const FlashSample white = picture(0xFFFFFF);
+	frontends::FlashLimit limit;
+	FlashCounter shown;
+	// At normal speed: black, as it comes.
+	EXPECT_TRUE(limit.admit(black, 0.0, false));
+	shown.add(black, 0.0);
+	for (int k = 1; k <= 180; ++k) {
+		const double t = k / 60.0;
+		const FlashSample& s = k % 2 == 1 ? white : black;
+		if (limit.admit(s, t, true)) {
+			shown.add(s, t);
+		}
+	}
+	EXPECT_DOUBLE_EQ(shown.general_rate(), frontends::FastForwardTransitions / 2.0);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -142,6 +143,73 @@ TEST(LiveRun, TheTimeControlsThroughKeys)
 		}
 		EXPECT_EQ(keys, c.keys);
 		EXPECT_EQ(reruns.count, c.reruns);
+		std::fclose(null);
+	}
+}
+
+// A clock that moves only as it is told: by the pacer's sleeps, and by a stall of five
+// seconds before each of the frames named.
+class StallingTime : public frontends::TimeSource {
+public:
+	Nanoseconds now() override { return t; }
+	void sleep_until(Nanoseconds until) override { t = std::max(t, until); }
+	Nanoseconds t = 1'000'000'000;
+};
+
+class PacedFrontEnd : public machine::FrontEnd {
+public:
+	PacedFrontEnd(frontends::LiveRun& live, StallingTime& time, std::vector<std::uint64_t> stalls)
+		: live_(live), time_(time), stalls_(std::move(stalls))
+	{
+	}
+	void frame(machine::Machine& machine, const machine::Frame& frame) override
+	{
+		live_.show(machine, frame);
+		if (std::find(stalls_.begin(), stalls_.end(), frame.number) != stalls_.end()) {
+			time_.t += 5'000'000'000;
+		}
+		live_.pace(frame);
+	}
+	bool key_can_come(machine::Machine&, bool) override { return true; }
+
+private:
+	frontends::LiveRun& live_;
+	StallingTime& time_;
+	std::vector<std::uint64_t> stalls_;
+};
+
+// A run that fell behind real time says so at its end, and how often the time lost was
+// given up; one that kept up says nothing of it.
+TEST(LiveRun, ARunThatFellBehindSaysHowOften)
+{
+	struct Stalls {
+		std::vector<std::uint64_t> stalls;
+		const char* said; // nullptr: nothing of it
+	};
+	const Stalls cases[] = {
+		{{}, nullptr},
+		{{10}, "the run fell behind real time once (this computer was too slow or too busy for it); the time lost was "
+			   "skipped"},
+		{{10, 20}, "the run fell behind real time 2 times (this computer was too slow or too busy for it); the time "
+				   "lost was skipped"},
+		{{10, 20, 30}, "the run fell behind real time 3 times (this computer was too slow or too busy for it); the "
+					   "time lost was skipped"},
+	};
+	for (const Stalls& c : cases) {
+		SCOPED_TRACE(c.stalls.size());
+		frontends::RunSettings settings;
+		settings.max_time = machine::TicksPerSecond;
+		std::FILE* null = std::fopen("/dev/null", "w");
+		frontends::Session session(settings, null, frontends::Session::Kind::Live);
+		StallingTime time;
+		frontends::LiveRun live(session, show::main, time);
+		PacedFrontEnd front_end(live, time, c.stalls);
+		ASSERT_TRUE(live.run(front_end));
+		if (c.said != nullptr) {
+			EXPECT_EQ(session.notice(), c.said);
+		} else {
+			EXPECT_EQ(session.notice().find("fell behind"), std::string::npos) << session.notice();
+		}
 		std::fclose(null);
 	}
 }

@@ -6,7 +6,11 @@
 // page's module each play every case.
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "frontends/text/seconds.h"
+#include "machine/clock.h"
 
 namespace time_control_cases {
 
@@ -55,6 +59,9 @@ inline const std::vector<Case>& cases()
 {
 	static const char* const show = "Enter@1 Space@3 Space@5 x@8";
 	static const std::vector<std::uint16_t> show_keys{Enter, Space, Space, X};
+	// The first Space at the very tick frame 150 is handed over: a key of frame 150 itself.
+	static const std::string space_at_150
+		= "Enter@1 Space@" + frontends::format_seconds_exactly(machine::frame_start(150)) + " Space@5 x@8";
 	static const std::vector<Case> all{
 		{"a second back, then forward", show, {pause_at(150), press(Left, true), press(Right, true), press(A)},
 			{150, 80, 150}, {false, true, false}, 'x', show_keys, 1},
@@ -82,6 +89,10 @@ inline const std::vector<Case>& cases()
 		{"going on from the frame a key was typed in", nullptr,
 			{type_at(20, Enter), type_at(100, Space), pause_at(170), press(Left, true), resume(), type_next(CtrlC)},
 			{170, 100}, {false, true}, 130, {Enter, CtrlC}, 2},
+		// Going on from frame 150 keeps the script's key at its very start, which ends the
+		// fade-in there as before.
+		{"going on from the frame a scripted key comes at", space_at_150.c_str(),
+			{pause_at(151), press(Left), press(A)}, {151, 150}, {false, true}, 'x', show_keys, 1},
 		// After going on from frame 230, frame 260 is new, though before the old furthest
 		// (300): not in the past, and ending the pause there runs nothing again.
 		{"pausing after going on, before the old furthest frame", nullptr,
