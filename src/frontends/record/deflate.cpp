@@ -431,12 +431,27 @@ std::size_t common(const std::uint8_t* a, const std::uint8_t* b, std::size_t max
 	return n;
 }
 
+// Hashed places: the latest of each hash, and for each place the one before it of the same
+// hash, kept a window's length.
+struct Chains {
+	std::vector<std::int64_t> heads;
+	std::vector<std::int64_t> earlier;
+
+	void clear()
+	{
+		heads.assign(std::size_t{1} << HashBits, -1);
+		earlier.assign(Window, -1);
+	}
+};
+
 class Matcher {
 public:
-	Matcher(std::span<const std::uint8_t> data, std::size_t pixel_bytes)
-		: data_(data), pixel_(pixel_bytes), ends_(std::size_t{1} << HashBits, -1), earlier_end_(Window, -1),
-		  starts_(std::size_t{1} << HashBits, -1), earlier_start_(Window, -1)
+	// The tables are kept from one stream to the next on each thread: made afresh for every
+	// frame, their 1.5 MB came from the system and went back every time.
+	Matcher(std::span<const std::uint8_t> data, std::size_t pixel_bytes) : data_(data), pixel_(pixel_bytes)
 	{
+		ends_.clear();
+		starts_.clear();
 	}
 
 	// The longest match at p (0 if none of MinMatch), and its distance; of equal lengths the
@@ -466,13 +481,13 @@ public:
 		insert_until(end);
 		const std::size_t ahead = end - p;
 		if (ahead < MaxMatch && end + HashBytes - pixel_ <= size) {
-			follow(ends_, earlier_end_, hash(&data_[end - pixel_]), ahead, p, max, best, distance);
+			follow(ends_, hash(&data_[end - pixel_]), ahead, p, max, best, distance);
 		}
 		// Among pixels that each differ from the one before, short matches start anywhere
 		// (unscaled pictures have many): they are looked for among the places where a run
 		// begins, a pixel's bytes from its first.
 		if (best < ShortMatch) {
-			follow(starts_, earlier_start_, hash_pixel(&data_[p]), 0, p, max, best, distance);
+			follow(starts_, hash_pixel(&data_[p]), 0, p, max, best, distance);
 		}
 		return best >= MinMatch ? best : 0;
 	}
@@ -501,11 +516,11 @@ private:
 	}
 
 	// Candidates from one chain of hashed places, each offset places after its match's start.
-	void follow(const std::vector<std::int64_t>& heads, const std::vector<std::int64_t>& earlier, std::uint32_t h,
-		std::size_t offset, std::size_t p, std::size_t max, std::size_t& best, std::size_t& distance) const
+	void follow(const Chains& chains, std::uint32_t h, std::size_t offset, std::size_t p, std::size_t max,
+		std::size_t& best, std::size_t& distance) const
 	{
 		int chain = Chain;
-		for (std::int64_t at = heads[h]; at >= 0 && chain-- > 0 && best < max;) {
+		for (std::int64_t at = chains.heads[h]; at >= 0 && chain-- > 0 && best < max;) {
 			const auto e = static_cast<std::size_t>(at);
 			if (e < offset || (e - offset < p && p - (e - offset) > Window)) {
 				break;
@@ -514,7 +529,7 @@ private:
 			if (e - offset < p) {
 				consider(p, e - offset, max, best, distance);
 			}
-			const std::int64_t next = earlier[e % Window];
+			const std::int64_t next = chains.earlier[e % Window];
 			if (next >= at) {
 				break; // the slot holds a later place: the chain is past the window
 			}
@@ -522,11 +537,10 @@ private:
 		}
 	}
 
-	static void insert(std::vector<std::int64_t>& heads, std::vector<std::int64_t>& earlier, std::uint32_t h,
-		std::size_t at)
+	static void insert(Chains& chains, std::uint32_t h, std::size_t at)
 	{
-		earlier[at % Window] = heads[h];
-		heads[h] = static_cast<std::int64_t>(at);
+		chains.earlier[at % Window] = chains.heads[h];
+		chains.heads[h] = static_cast<std::int64_t>(at);
 	}
 
 	// Hashes the ends of runs before end, the places where a byte differs from the same byte
@@ -542,10 +556,10 @@ private:
 				break;
 			}
 			if (e + HashBytes - pixel_ <= size) {
-				insert(ends_, earlier_end_, hash(&data_[e - pixel_]), e);
+				insert(ends_, hash(&data_[e - pixel_]), e);
 			}
 			for (std::size_t at = std::max(e, started_); at < e + pixel_ && at + MinMatch <= size; ++at) {
-				insert(starts_, earlier_start_, hash_pixel(&data_[at]), at);
+				insert(starts_, hash_pixel(&data_[at]), at);
 			}
 			started_ = std::max(started_, e + pixel_);
 			scanned_ = e + 1;
@@ -554,13 +568,14 @@ private:
 
 	std::span<const std::uint8_t> data_;
 	std::size_t pixel_;
-	std::vector<std::int64_t> ends_;
-	std::vector<std::int64_t> earlier_end_;
+	static thread_local Chains ends_;   // ends of runs
+	static thread_local Chains starts_; // starts of runs
 	std::size_t scanned_ = 0; // every end of a run before this is hashed
-	std::vector<std::int64_t> starts_;
-	std::vector<std::int64_t> earlier_start_;
 	std::size_t started_ = 0; // every start of a run before this is hashed
 };
+
+thread_local Chains Matcher::ends_;
+thread_local Chains Matcher::starts_;
 
 } // namespace
 
