@@ -1,14 +1,14 @@
 // How long the page takes to go back in a run, in headless Chromium, and what the renderer's
 // memory does meanwhile. For each depth (12 s, 60 s, 5 and 15 minutes of emulated time) the
 // scripted show (Enter@1 Space@1000: the fade-in while cycling, every register every frame,
-// lasts until the Space) is
-// paused at 0.2 s, run as fast as it goes to the frame there and paused; then, repeatedly, a frame back, a second back and back to frame
-// 1, each timed from the request to the frame on the canvas, and forward again to the depth
-// (not timed). Prints the median and worst of each kind of step at each depth; with
-// --memory, also the renderers' resident memory before and after 60 steps back at the
-// deepest depth.
+// lasts until the Space) is paused at 0.2 s, run as fast as it goes to the frame there and
+// paused; then, repeatedly, a frame back, a second back and back to frame 1, each timed from
+// the request until the page has the frame and is paused, and forward again to the depth (not
+// timed); and the same steps from the last frame of a run that has ended, at about 15 minutes.
+// Prints the median and worst of each kind of step at each depth; with --memory, also the
+// renderers' resident memory before and after 60 steps back at the deepest depth.
 //
-//   node bench/web/page_seek.mjs build/default/web/page [REPEATS] [--memory]
+//   node bench/web/page_seek.mjs build/default/web/page [REPEATS] [--memory] [--end]
 //
 // Needs what the end-to-end test needs (npm ci in tests/e2e/web).
 
@@ -21,7 +21,8 @@ const args = process.argv.slice(2).filter((arg) => !arg.startsWith('--'));
 const pageDir = path.resolve(args[0] || 'build/default/web/page');
 const repeats = Number(args[1] || 9);
 const memory = process.argv.includes('--memory');
-const depths = [12, 60, 300, 900];
+// --end: only the steps back after the end.
+const depths = process.argv.includes('--end') ? [] : [12, 60, 300, 900];
 const FramesASecond = 70.086;
 
 // The resident memory of the renderers under this process (Chromium's children's children),
@@ -115,6 +116,38 @@ try {
 		if (before) {
 			console.log(`    renderers' memory: ${before.toFixed(0)} MB before, ${renderersMb().toFixed(0)} MB after ${
 				rounds * Object.keys(steps).length} steps back`);
+		}
+		await page.close();
+	}
+	// After the end: the show run to its end at about 15 minutes (Enter@1 Space@900 Space@902
+	// x@905, the x ending it), then steps back from the last frame; after each, on to the last
+	// frame again and on to the end.
+	{
+		const page = await browser.newPage({viewport: {width: 1280, height: 1000}});
+		const query = new URLSearchParams({keys: 'Enter@1 Space@900 Space@902 x@905', pause: '0.2'});
+		await page.goto(`http://127.0.0.1:${server.address().port}/?${query}`);
+		await page.waitForFunction(() => window.paletteShow.paused, null, {timeout: 60000});
+		const toEnd = async (frame) => {
+			await page.evaluate((f) => window.paletteShow.goTo(f), frame);
+			await page.waitForFunction((f) => window.paletteShow.paused && window.paletteShow.frame === f, frame,
+				{timeout: 600000, polling: 100});
+			await page.evaluate(() => window.paletteShow.resume());
+			await page.waitForFunction(() => window.paletteShow.ended, null, {timeout: 600000, polling: 50});
+		};
+		await toEnd(Math.round(900 * FramesASecond));
+		const last = await page.evaluate(() => window.paletteShow.frame);
+		const steps = {'a frame back': last - 1, 'a second back': last - 70, 'to frame 1': 1};
+		const times = {};
+		for (let i = 0; i < repeats; ++i) {
+			for (const [name, target] of Object.entries(steps)) {
+				times[name] = times[name] || [];
+				times[name].push(await timedGoTo(page, target));
+				await toEnd(last);
+			}
+		}
+		console.log(`after the end (frame ${last}):`);
+		for (const [name, list] of Object.entries(times)) {
+			console.log(`    ${name.padEnd(14)} ${summary(list)} (${list.length} runs)`);
 		}
 		await page.close();
 	}

@@ -72,12 +72,32 @@ RunResult Machine::run(const ProgramEntry& program)
 	program_ = &program;
 	result_ = RunResult{};
 	stack_.start(&Machine::run_program, this);
+	return finish_run();
+}
+
+void Machine::restore_ended(const Checkpoint& c)
+{
+	assert(stack_.finished() && program_ != nullptr && "a run is put back after it has ended");
+	boundary::attach(*this);
+	result_ = RunResult{};
+	stop_requested_ = false;
+	put_back(c);
+}
+
+RunResult Machine::run_on()
+{
+	// The program waits in the frame callback the checkpoint was taken in, which was made.
+	stack_.resume();
+	return finish_run();
+}
+
+RunResult Machine::finish_run()
+{
 	// The program waits in a call to the front end each time its stack hands back here.
 	while (!stack_.finished()) {
 		make_call(*call_);
 		stack_.resume();
 	}
-	program_ = nullptr;
 	RunResult result = std::move(result_);
 	if (result.reason == EndReason::Returned) {
 		result.time = now_;
@@ -152,6 +172,11 @@ Checkpoint Machine::checkpoint(const Checkpoint* previous) const
 void Machine::restore(const Checkpoint& c)
 {
 	assert(call_ != nullptr && call_->call == Call::Frame && "a run is put back in a frame callback");
+	put_back(c);
+}
+
+void Machine::put_back(const Checkpoint& c)
+{
 	assert(c.machine_ == this && "a checkpoint goes back into the machine it was taken from");
 	now_ = c.now_;
 	next_frame_ = c.next_frame_;

@@ -66,6 +66,12 @@ public:
 	// this callback is gone with the stack it was on: the callback returns without touching
 	// it. Observers stay as they are, and a stop asked for stays asked for.
 	void restore(const Checkpoint& c);
+	// Once run() has returned: puts the run back as it was when c (a checkpoint of it) was
+	// taken, as restore() does from a frame callback; run_on() then runs it on from c's
+	// hand-over until it ends again. The program entry the run was started with must still be
+	// alive where it was: the stack put back is inside a call of it.
+	void restore_ended(const Checkpoint& c);
+	RunResult run_on();
 	// Drops the keys queued and not yet typed.
 	void drop_queued_keys();
 
@@ -153,6 +159,9 @@ private:
 	void call_front_end(FrontEndCall& call);
 	void make_call(FrontEndCall& call);
 	static void run_program(void* machine);
+	// Runs the program on, making its calls to the front end, until it ends.
+	RunResult finish_run();
+	void put_back(const Checkpoint& c);
 
 	void advance_to(Ticks target);
 	void port_out_other(std::uint16_t port, std::uint8_t value);

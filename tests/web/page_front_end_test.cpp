@@ -754,6 +754,41 @@ TEST(WebFrontEnd, AFrameReachedFromACheckpointIsTheFrameOfARunFromPowerOn)
 	}
 }
 
+// Once the run has ended the page keeps it: a step back takes it up again from a checkpoint,
+// pauses at the frame (the frame of a run from power-on, byte for byte), and going on from
+// there the run ends again as it did the first time.
+TEST(WebFrontEnd, AfterTheEndAFrameIsReachedFromACheckpointOfTheRun)
+{
+	const Options options = parsed(true, "Enter@1 Space@3 Space@5 x@8", "");
+	FakePage page;
+	PageRun kept(options, page, show::main);
+	const machine::RunResult first = kept.run();
+	ASSERT_EQ(first.reason, machine::EndReason::Returned);
+	const std::uint64_t last = page.shown.back().number;
+	EXPECT_FALSE(kept.can_go_back(0)) << "no checkpoint precedes frame 0";
+
+	for (const std::uint64_t target : {last - 1, std::uint64_t{300}, std::uint64_t{71}, std::uint64_t{1}}) {
+		SCOPED_TRACE(target);
+		ASSERT_TRUE(kept.can_go_back(target));
+		page.screenshots.clear();
+		page.during_pause = {command(PageInput::Kind::Screenshot), resume()};
+		const machine::RunResult again = kept.go_back(target);
+		EXPECT_EQ(again.status, first.status);
+		EXPECT_EQ(again.time, first.time);
+		EXPECT_EQ(page.shown.back().number, last);
+
+		FakePage fresh;
+		Options from_power_on = options;
+		from_power_on.go_to = target;
+		fresh.during_pause = {command(PageInput::Kind::Screenshot), resume()};
+		run(from_power_on, fresh, show::main);
+		ASSERT_EQ(page.screenshots.size(), 1u);
+		ASSERT_EQ(fresh.screenshots.size(), 1u);
+		EXPECT_EQ(page.screenshots[0].time, machine::frame_start(target));
+		EXPECT_TRUE(page.screenshots[0].png == fresh.screenshots[0].png) << "the frame's PNG differs";
+	}
+}
+
 TEST(WebFrontEnd, WhilePausedPrintScreenSavesScrollLockSpeedsUpAndPauseAgainGoesOn)
 {
 	codes.clear();

@@ -11,6 +11,7 @@
 #include <span>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,9 +153,12 @@ const char* reason_name(machine::EndReason reason)
 	return "returned";
 }
 
-// This instance's run: its keyboard keys to type again, and the frame on the page.
+// This instance's run: its keyboard keys to type again, the frame on the page, and the run,
+// kept once it has ended for the time controls to take it up again.
 std::vector<frontends::ScriptedKey> replay;
 ShownFrame shown;
+BrowserPage browser_page;
+std::unique_ptr<PageRun> kept_run;
 
 // What the inspector asks for, in buffers the page reads from the module's memory.
 std::array<std::uint8_t, 256 * 7 + 5> inspection_bytes{};
@@ -231,8 +235,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_run(int has_keys, const char* keys, int
 	if (go_to >= 0) {
 		options.go_to = static_cast<std::uint64_t>(go_to);
 	}
-	web::BrowserPage page;
-	const machine::RunResult result = web::run(options, page, show::main, &web::shown);
+	web::kept_run = std::make_unique<web::PageRun>(options, web::browser_page, show::main, &web::shown);
+	const machine::RunResult result = web::kept_run->run();
+	page_ended(result.status, web::reason_name(result.reason), result.message.c_str());
+}
+
+// After the run's end: whether frame target is reached again in this instance, from a
+// checkpoint of the run (else the page makes a fresh one).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_can_go_back(double target)
+{
+	return web::kept_run && target >= 0 && web::kept_run->can_go_back(static_cast<std::uint64_t>(target)) ? 1 : 0;
+}
+
+// After the run's end: the run taken up again from its checkpoint before frame target, paused
+// there, and run on; the page hears of the next end through page_ended, as of the first.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_go_back(double target)
+{
+	const machine::RunResult result = web::kept_run->go_back(static_cast<std::uint64_t>(target));
 	page_ended(result.status, web::reason_name(result.reason), result.message.c_str());
 }
 

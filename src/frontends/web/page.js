@@ -673,8 +673,8 @@
 		}
 	}
 
-	// Another frame, asked for on the timeline: the program goes there (on in this instance,
-	// or back by a fresh one). After the run's end only a fresh instance can.
+	// Another frame, asked for on the timeline: the program goes there, in this instance or,
+	// where it asks, by a fresh one. After the run's end only back.
 	function goTo(target) {
 		if (!ready()) {
 			return;
@@ -682,11 +682,36 @@
 		target = Math.max(0, Math.round(target));
 		if (show.ended) {
 			if (target < show.frame) {
-				loadProgram({goTo: target, keys: liveKeys});
+				backAfterEnd(target);
 			}
 			return;
 		}
 		queueCommand(Advance, target);
+	}
+
+	// After the run's end, back to a frame: the program takes its run up again from a
+	// checkpoint of it where it can, and goes on from there; else a fresh instance runs from
+	// power-on to the frame.
+	function backAfterEnd(target) {
+		if (!program._web_can_go_back(target)) {
+			loadProgram({goTo: target, keys: liveKeys});
+			return;
+		}
+		const module = program;
+		show.running = true;
+		show.ended = false;
+		show.status = null;
+		show.reason = '';
+		show.message = '';
+		show.paused = false;
+		againButton.hidden = true;
+		updateStatus();
+		// The call returns at the program's first sleep; the page hears of the end through ended.
+		new Promise(function (resolve) {
+			resolve(module.ccall('web_go_back', null, ['number'], [target], {async: true}));
+		}).catch(function (error) {
+			module.page.ended(-1, 'failed', String(error));
+		});
 	}
 
 	// Going on after a pause: the program decides whether that is from here, or from a run
@@ -746,7 +771,7 @@
 		if (show.ended) {
 			const target = ready() ? program._web_step_target(step) : -1;
 			if (target >= 0 && target < show.frame) {
-				loadProgram({goTo: target, keys: liveKeys});
+				backAfterEnd(target);
 			}
 			return;
 		}

@@ -106,8 +106,31 @@ public:
 
 	void console(machine::Machine&, std::string_view bytes) override { page_.console(bytes); }
 
+	void key_typed_by_script(const frontends::ScriptedKey& key)
+	{
+		page_.key_typed(key.key, key.at, frontends::frame_on_screen_at(key.at), true);
+	}
+
 	// The run has ended: its phases stay with the frame on the page.
 	void keep_phases() { shown_.phases = phases_; }
+
+	// Whether frame target is reached from a checkpoint of this run: one at least a frame
+	// before it (the frame a checkpoint was taken at is gone with its hand-over).
+	bool can_go_back_to(std::uint64_t target) const
+	{
+		return target > 0 && checkpoints_.at_or_before(target - 1) != nullptr;
+	}
+
+	// Once the run has ended: puts it back as it was at the newest checkpoint before frame
+	// target, to run on to it (Machine::run_on) and pause there.
+	void go_back_after_end(machine::Machine& machine, std::uint64_t target)
+	{
+		if (controls_.paused()) {
+			controls_.apply(frontends::HostCommand::Resume);
+		}
+		going_ = Going{target, false};
+		take_up(machine, true);
+	}
 
 	bool key_can_come(machine::Machine&, bool blocking) override
 	{
@@ -300,13 +323,6 @@ private:
 		return true;
 	}
 
-	// Whether frame target is reached from a checkpoint of this run: one at least a frame
-	// before it (the frame a checkpoint was taken at is gone with its hand-over).
-	bool can_go_back_to(std::uint64_t target) const
-	{
-		return target > 0 && checkpoints_.at_or_before(target - 1) != nullptr;
-	}
-
 	void keep_checkpoint(machine::Machine& machine, std::uint64_t number)
 	{
 		if (!machine::Machine::can_checkpoint() || !checkpoints_.due(number)) {
@@ -323,7 +339,7 @@ private:
 	// the newest checkpoint before the frame and passes the frames over up to it, with the
 	// keys of the keyboard typed after the checkpoint typed again at their times. True when it
 	// was: the frame of this callback is gone, and the callback returns at once.
-	bool take_up(machine::Machine& machine)
+	bool take_up(machine::Machine& machine, bool ended = false)
 	{
 		if (!going_) {
 			return false;
@@ -331,7 +347,11 @@ private:
 		const Going going = *going_;
 		going_.reset();
 		const frontends::Checkpoints::Kept& kept = *checkpoints_.at_or_before(going.target - 1);
-		machine.restore(kept.run);
+		if (ended) {
+			machine.restore_ended(kept.run);
+		} else {
+			machine.restore(kept.run);
+		}
 		for (const frontends::Checkpoints::PutBack& put_back : kept.put_back) {
 			put_back();
 		}
@@ -559,24 +579,66 @@ std::string apply_machine_options(std::string_view dac_timing, std::string_view 
 	return {};
 }
 
+struct PageRun::State {
+	State(Options options_, Page& page, machine::ProgramEntry program_, ShownFrame* shown)
+		: options(std::move(options_)), program(std::move(program_)), machine(options.machine),
+		  // About 2.6 MB of picture buffers: on the heap, not the stack.
+		  front_end(std::make_unique<PageFrontEnd>(options, page, shown != nullptr ? *shown : own))
+	{
+	}
+	const Options options;
+	const machine::ProgramEntry program;
+	ShownFrame own;
+	machine::Machine machine;
+	std::unique_ptr<PageFrontEnd> front_end;
+	bool ended = false;
+};
+
+PageRun::PageRun(Options options, Page& page, machine::ProgramEntry program, ShownFrame* shown)
+	: state_(std::make_unique<State>(std::move(options), page, std::move(program), shown))
+{
+}
+
+PageRun::~PageRun() = default;
+
+machine::RunResult PageRun::run()
+{
+	State& s = *state_;
+	s.machine.set_front_end(s.front_end.get());
+	s.front_end->watch(s.machine);
+	for (const frontends::ScriptedKey& key : s.options.keys) {
+		s.machine.type_key(key.key, key.at);
+		s.front_end->key_typed_by_script(key);
+	}
+	for (const frontends::ScriptedKey& key : s.options.replay) {
+		s.machine.type_key(key.key, key.at);
+	}
+	return finished(s.machine.run(s.program));
+}
+
+bool PageRun::can_go_back(std::uint64_t target) const
+{
+	return state_->ended && state_->front_end->can_go_back_to(target);
+}
+
+machine::RunResult PageRun::go_back(std::uint64_t target)
+{
+	State& s = *state_;
+	s.ended = false;
+	s.front_end->go_back_after_end(s.machine, target);
+	return finished(s.machine.run_on());
+}
+
+machine::RunResult PageRun::finished(machine::RunResult result)
+{
+	state_->ended = true;
+	state_->front_end->keep_phases();
+	return result;
+}
+
 machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry program, ShownFrame* shown)
 {
-	machine::Machine machine(options.machine);
-	ShownFrame own;
-	// About 2.6 MB of picture buffers: on the heap, not the stack.
-	auto front_end = std::make_unique<PageFrontEnd>(options, page, shown != nullptr ? *shown : own);
-	machine.set_front_end(front_end.get());
-	front_end->watch(machine);
-	for (const frontends::ScriptedKey& key : options.keys) {
-		machine.type_key(key.key, key.at);
-		page.key_typed(key.key, key.at, frontends::frame_on_screen_at(key.at), true);
-	}
-	for (const frontends::ScriptedKey& key : options.replay) {
-		machine.type_key(key.key, key.at);
-	}
-	const machine::RunResult result = machine.run(program);
-	front_end->keep_phases();
-	return result;
+	return PageRun(options, page, std::move(program), shown).run();
 }
 
 std::uint64_t step_target_after_end(const ShownFrame& shown, frontends::HostCommand step)

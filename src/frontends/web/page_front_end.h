@@ -6,6 +6,7 @@
 // the same emulated times, and it can pause at chosen times for a look at the picture.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,29 @@ std::string apply_machine_options(std::string_view dac_timing, std::string_view 
 // Runs program on a new machine under page until it ends; the frame last handed to the page
 // is kept in shown when given.
 machine::RunResult run(const Options& options, Page& page, machine::ProgramEntry program, ShownFrame* shown = nullptr);
+
+// The same run, kept once it has ended: the time controls can take it up again from one of
+// its checkpoints and go on from there. The page must outlive it.
+class PageRun {
+public:
+	PageRun(Options options, Page& page, machine::ProgramEntry program, ShownFrame* shown = nullptr);
+	~PageRun();
+	PageRun(const PageRun&) = delete;
+	PageRun& operator=(const PageRun&) = delete;
+
+	// Runs the program until it ends.
+	machine::RunResult run();
+	// Once it has ended: whether frame target is reached again in this run (a checkpoint is
+	// at least a frame before it), and the run taken up from there, paused at target and run
+	// on until it ends again.
+	bool can_go_back(std::uint64_t target) const;
+	machine::RunResult go_back(std::uint64_t target);
+
+private:
+	machine::RunResult finished(machine::RunResult result);
+	struct State;
+	std::unique_ptr<State> state_;
+};
 
 // The screenshot of shown: its PNG, as the window writes it; empty before any frame.
 std::string screenshot_png(const ShownFrame& shown);

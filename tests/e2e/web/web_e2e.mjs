@@ -670,6 +670,7 @@ async function inspectorAndPalettogram(browser, url, dir) {
 	// The palettogram of the whole run: the bytes --palettogram writes.
 	await page.evaluate(() => window.paletteShow.resume());
 	await waitFor(page, 'the end of the script', () => window.paletteShow.ended);
+	const firstEnd = await page.evaluate(() => window.paletteShow.status);
 	const palettogram = await downloadOf(page, () => page.click('#palettogram'));
 	const file = path.join(dir, 'palettogram.png');
 	runNative(['--headless', '--keys', script, '--dac-timing', 'frame', '--palettogram', file]);
@@ -678,6 +679,20 @@ async function inspectorAndPalettogram(browser, url, dir) {
 		+ ` (${palettogram.bytes.length} and ${nativePalettogram.length} bytes)`);
 	console.log(`web_e2e: the inspector's grid, pixels and marks are the frame's; the palettogram is`
 		+ ` ${palettogram.bytes.length} bytes, the native run's`);
+
+	// After the end a step back takes the run up again from a checkpoint: the frame is the one
+	// shown live, and going on the run pauses at the address's 11.8 s again and ends as it did.
+	await page.evaluate((frame) => window.paletteShow.goTo(frame), live.frame);
+	await waitFor(page, `frame ${live.frame} after the end`, (frame) => window.paletteShow.paused
+		&& window.paletteShow.frame === frame, live.frame);
+	const afterEnd = await readFrame(page);
+	check(afterEnd.rgba.equals(live.rgba) && afterEnd.time === live.time,
+		`frame ${live.frame} gone back to after the end is the one shown live`);
+	await page.evaluate(() => window.paletteShow.resume());
+	await waitFor(page, 'the pause at 11.8 s again', () => window.paletteShow.paused && window.paletteShow.frame === 826);
+	await page.evaluate(() => window.paletteShow.resume());
+	await waitFor(page, 'the end of the script again', () => window.paletteShow.ended);
+	check(await page.evaluate(() => window.paletteShow.status) === firstEnd, 'the run taken up again ends as it did');
 
 	// A parameter of the PC that is wrong is said, and nothing runs.
 	await page.goto(`${url}?dac-timing=sometimes`);
