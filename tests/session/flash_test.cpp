@@ -171,27 +171,44 @@ TEST(FlashLimit, FastForwardShowsFewerThanThreeFlashesASecond)
 	EXPECT_GT(shown, refreshes / 4);
 }
 
-// A picture (its samples, as the page hands them over) that turns from black to white and
-// back at every refresh of fast forward: the limit lets through exactly the transitions a
-// second allows, counting the change from the picture on screen when fast forward began,
-// and never one more.
+// A picture that turns from black to white and back at every refresh of fast forward: the
+// limit lets through exactly the transitions a second allows, counting the change from the
+// picture on screen when fast forward began, and never one more; whether it is handed the
+// frames (as the window and the terminal do) or their samples (as the page does).
 TEST(FlashLimit, AFlashingPictureGetsExactlyTheTransitionsASecondAllows)
 {
 	const FlashSample black = picture(0x000000);
 	const FlashSample white = picture(0xFFFFFF);
-	frontends::FlashLimit limit;
-	FlashCounter shown;
-	// At normal speed: black, as it comes.
-	EXPECT_TRUE(limit.admit(black, 0.0, false));
-	shown.add(black, 0.0);
-	for (int k = 1; k <= 180; ++k) {
-		const double t = k / 60.0;
-		const FlashSample& s = k % 2 == 1 ? white : black;
-		if (limit.admit(s, t, true)) {
-			shown.add(s, t);
+	std::vector<std::uint8_t> pixels(machine::GraphicsWidth * machine::GraphicsHeight, 0);
+	const auto frame = [&pixels](bool lit, int n) {
+		machine::Frame f;
+		f.number = static_cast<std::uint64_t>(n);
+		f.time = machine::frame_start(f.number);
+		f.mode = machine::VideoMode::Graphics;
+		const auto level = static_cast<std::uint8_t>(lit ? 255 : 0);
+		f.colours[0] = {level, level, level};
+		f.pixels = pixels.data();
+		return f;
+	};
+	for (const bool frames : {false, true}) {
+		SCOPED_TRACE(frames ? "frames" : "samples");
+		frontends::FlashLimit limit;
+		const auto admit = [&](int n, bool limited) {
+			const double t = n / 60.0;
+			return frames ? limit.admit(frame(n % 2 == 1, n), t, limited)
+						  : limit.admit(n % 2 == 1 ? white : black, t, limited);
+		};
+		FlashCounter shown;
+		// At normal speed: black, as it comes.
+		EXPECT_TRUE(admit(0, false));
+		shown.add(black, 0.0);
+		for (int n = 1; n <= 180; ++n) {
+			if (admit(n, true)) {
+				shown.add(n % 2 == 1 ? white : black, n / 60.0);
+			}
 		}
+		EXPECT_DOUBLE_EQ(shown.general_rate(), frontends::FastForwardTransitions / 2.0);
 	}
-	EXPECT_DOUBLE_EQ(shown.general_rate(), frontends::FastForwardTransitions / 2.0);
 }
 
 } // namespace
