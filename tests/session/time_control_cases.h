@@ -62,6 +62,9 @@ inline const std::vector<Case>& cases()
 	// The first Space at the very tick frame 150 is handed over: a key of frame 150 itself.
 	static const std::string space_at_150
 		= "Enter@1 Space@" + frontends::format_seconds_exactly(machine::frame_start(150)) + " Space@5 x@8";
+	// The first Space at the very tick of frame 280, where the run keeps a checkpoint.
+	static const std::string space_at_280
+		= "Enter@1 Space@" + frontends::format_seconds_exactly(machine::frame_start(280)) + " Space@6 x@9";
 	static const std::vector<Case> all{
 		{"a second back, then forward", show, {pause_at(150), press(Left, true), press(Right, true), press(A)},
 			{150, 80, 150}, {false, true, false}, 'x', show_keys, 1},
@@ -93,6 +96,10 @@ inline const std::vector<Case>& cases()
 		// fade-in there as before.
 		{"going on from the frame a scripted key comes at", space_at_150.c_str(),
 			{pause_at(151), press(Left), press(A)}, {151, 150}, {false, true}, 'x', show_keys, 1},
+		// Going back to frame 299 takes the run up from the checkpoint at frame 280: the key
+		// typed at its very tick is in it, and is not typed a second time.
+		{"going back past a checkpoint taken at the tick of a scripted key", space_at_280.c_str(),
+			{pause_at(300), press(Left), press(A)}, {300, 299}, {false, true}, 'x', show_keys, 1},
 		// After going on from frame 230, frame 260 is new, though before the old furthest
 		// (300): not in the past, and ending the pause there runs nothing again.
 		{"pausing after going on, before the old furthest frame", nullptr,

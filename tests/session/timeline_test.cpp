@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -379,6 +380,58 @@ TEST(Timeline, CheckpointsThinOutWithinTheirLimits)
 		// 60 checkpoints' worth of frames at 10 apart: at least three thinnings.
 		EXPECT_GE(spacing, 80u);
 	}
+}
+
+// Until they thin out, checkpoints are taken a spacing of frames apart exactly, from the first
+// frame on.
+TEST(Timeline, ACheckpointIsTakenEverySpacingOfFrames)
+{
+	frontends::RunSettings settings;
+	settings.keys = std::get<std::vector<frontends::ScriptedKey>>(
+		frontends::parse_key_script("Enter@1 Space@3 Space@5 x@9"));
+	std::FILE* null = std::fopen("/dev/null", "w");
+	frontends::Session session(settings, null);
+	frontends::Timeline timeline(session, show::main, frontends::Checkpoints(1024, 10, std::size_t{64} << 20));
+	Person person(session, timeline);
+	std::vector<std::uint64_t> frames;
+	person.at(105, 0, [&](machine::Machine&, const machine::Frame&) {
+		for (const auto& kept : timeline.checkpoints().kept()) {
+			frames.push_back(kept.run.frame());
+		}
+	});
+	const auto result = timeline.run(person);
+	std::fclose(null);
+	ASSERT_TRUE(result);
+	EXPECT_EQ(frames, (std::vector<std::uint64_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+}
+
+// Going on from a past frame drops the checkpoints taken after it in the run as it was: going
+// back later to a frame after one of them reaches the frame of the run without the dropped
+// key, as a run from power-on with the keys kept shows it.
+TEST(Timeline, GoingOnFromAPastFrameDropsTheCheckpointsAfterIt)
+{
+	frontends::RunSettings settings;
+	settings.max_time = 5 * machine::TicksPerSecond;
+	std::FILE* null = std::fopen("/dev/null", "w");
+	frontends::Session session(settings, null);
+	frontends::Timeline timeline(session, show::main);
+	Person person(session, timeline);
+	person.at(20, 0, [&](machine::Machine& m, const machine::Frame&) { person.press(m, 0x1C0D); });
+	// The Space ends the fade-in at frame 100; the checkpoint at frame 140 holds the cross-fade.
+	person.at(100, 0, [&](machine::Machine& m, const machine::Frame&) { person.press(m, 0x3920); });
+	person.at(170, 0, [&](machine::Machine& m, const machine::Frame&) { EXPECT_EQ(timeline.go_to(m, 100), ""); });
+	person.at(100, 1, [&](machine::Machine& m, const machine::Frame&) { EXPECT_TRUE(timeline.go_on(m, 100)); });
+	person.at(220, 0, [&](machine::Machine& m, const machine::Frame&) { EXPECT_EQ(timeline.go_to(m, 150), ""); });
+	std::optional<FrameCopy> reached;
+	person.at(150, 2, [&](machine::Machine&, const machine::Frame& f) { reached.emplace(f); });
+	const auto result = timeline.run(person);
+	std::fclose(null);
+	ASSERT_TRUE(result);
+	ASSERT_TRUE(reached);
+	ASSERT_EQ(session.key_log().keys().size(), 1u) << "the Space is dropped";
+	const frontends::Seek seek = frontends::seek_frame({}, show::main, session.key_log().keys(), 150);
+	ASSERT_TRUE(seek.frame);
+	EXPECT_TRUE(*reached == *seek.frame);
 }
 
 } // namespace
