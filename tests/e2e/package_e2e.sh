@@ -256,10 +256,24 @@ difference=$({ compare -metric RMSE "$work/window-icon.png" "$icon_png" null: 2>
 awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.15) }' ||
 	fail "the window's icon is not the menu entry's $icon_png (difference ${difference:-unknown})"
 echo "package e2e: the window's icon is ${icon_size} x ${icon_size}, $difference from the menu entry's"
-for key in Return space space; do
-	xdotool key --window "$(window_id)" "$key" || fail "could not press $key"
-	sleep 1
-done
+# Each key once the window shows what the one before led to: the fan of lines fills the
+# window far beyond the opening text's few lines (the window keeps its size across modes), the
+# cross-fade brings colour, and the closing text is grey lines on black again.
+press() { xdotool key --window "$(window_id)" "$1" || fail "could not press $1"; }
+capture() { require_running "$app" palette-show; capture_window "$(window_id)" "$work/shot.png"; }
+mean() { convert "$work/shot.png" -colorspace Gray -format '%[fx:mean]' info:; }
+filled() { capture || return 1; awk -v m="$(mean)" 'BEGIN { exit !(m > 0.15) }'; }
+closing_text() {
+	capture || return 1
+	awk -v m="$(mean)" -v b="$(brightness "$work/shot.png")" -v s="$(saturation "$work/shot.png")" \
+		'BEGIN { exit !(m < 0.1 && b > 0.2 && s < 0.1) }'
+}
+press Return
+wait_for 60 filled || fail "the fade-in never lit the fan of lines"
+press space
+wait_for 60 colourful || fail "no colour after the cross-fade"
+press space
+wait_for 60 closing_text || fail "the closing screen never came"
 press_last_key x
 wait_for 60 sh -c "! kill -0 $app 2>/dev/null" || fail "the window did not end after the last key"
 status=0
