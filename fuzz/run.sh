@@ -9,7 +9,7 @@ build=$1
 seconds=${2:-12}
 shift $(($# < 2 ? $# : 2))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(gradient rotate draw dac key_script input_decoder deflate)
+[ ${#targets[@]} -gt 0 ] || targets=(gradient rotate draw dac key_script input_decoder deflate apng)
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -130,8 +130,12 @@ Decoded decode_gif(const std::string& path)
 
 Decoded decode_apng(const std::string& path)
 {
+	return decode_apng_bytes(read_all(path));
+}
+
+Decoded decode_apng_bytes(const std::string& d)
+{
 	Decoded decoded;
-	const std::string d = read_all(path);
 	if (d.size() < 8 || d.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
 		decoded.error = "no PNG signature";
 		return decoded;

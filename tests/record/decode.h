@@ -42,6 +42,8 @@ Decoded decode_gif(const std::string& path);
 // drawn over the frame before, replacing it or, where tRNS makes a pixel transparent, keeping
 // it. A pixel left transparent reads as 0xFF000000.
 Decoded decode_apng(const std::string& path);
+// The same of a file's bytes.
+Decoded decode_apng_bytes(const std::string& bytes);
 
 struct Y4m {
 	std::string header;
