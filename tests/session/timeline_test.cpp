@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontends/picture/frame_copy.h"
+#include "frontends/picture/inspector.h"
 #include "frontends/session/key_script.h"
 #include "frontends/text/seconds.h"
 #include "frontends/live/seek.h"
@@ -47,6 +48,9 @@ public:
 	{
 		timeline_.frame(frame);
 		shown.emplace_back(frame.number, FrameCopy(frame));
+		if (watch != nullptr) {
+			written.push_back(watch->written());
+		}
 		session_.frame(machine, frame);
 		const int time = seen_[frame.number]++;
 		if (const auto act = acts_.find({frame.number, time}); act != acts_.end()) {
@@ -56,6 +60,10 @@ public:
 
 	// Every frame handed over, in order, with its number.
 	std::vector<std::pair<std::uint64_t, FrameCopy>> shown;
+	// With a watch on the machine's DAC writes: what it held as each of them was handed over,
+	// as the inspector marks the registers written in the frame.
+	const frontends::WriteWatch* watch = nullptr;
+	std::vector<frontends::WrittenRegisters> written;
 
 private:
 	frontends::Session& session_;
@@ -218,6 +226,9 @@ const BackCase back_cases[] = {
 	{"across a key typed live", 260, 240, 0, BackCase::Across::LiveKey},
 	{"across the mode set to the closing text screen", 480, 470, 0, BackCase::Across::ModeSetToText},
 	{"from the newest checkpoint", 330, 329, 0, BackCase::Across::Nothing, false, true},
+	// From the closing text screen, where the DAC is not written, to the frame after a
+	// checkpoint in the fade-in, which writes it every frame.
+	{"from the text screen to the frame after a checkpoint", 480, 201},
 	{"twice in a row, the second time further back", 330, 300, 120, BackCase::Across::LiveKey},
 	{"back, then ahead of the furthest frame shown, from a checkpoint ahead", 400, 200, 380},
 	{"within the closing text screen", 560, 520},
@@ -244,8 +255,13 @@ TEST(Timeline, AFrameReachedFromACheckpointIsTheFrameOfARunFromPowerOn)
 		frontends::Session session(settings, null);
 		frontends::Timeline timeline(session, show::main, frontends::Checkpoints(1024, 100));
 		ModeSets modes;
-		timeline.on_power_on([&](machine::Machine& m) { m.add_observer(&modes); });
+		frontends::WriteWatch writes;
+		timeline.on_power_on([&](machine::Machine& m) {
+			m.add_observer(&modes);
+			m.add_observer(&writes);
+		});
 		Person person(session, timeline);
+		person.watch = &writes;
 		std::vector<std::uint64_t> taken_up;
 		std::vector<std::pair<std::uint64_t, FrameCopy>> arrivals;
 		const auto go = [&](machine::Machine& m, std::uint64_t target) {
@@ -305,8 +321,14 @@ TEST(Timeline, AFrameReachedFromACheckpointIsTheFrameOfARunFromPowerOn)
 			EXPECT_EQ(machine::render_exact(frame.frame(), reached), machine::render_exact(seek.frame->frame(), from_power_on));
 			EXPECT_EQ(reached, from_power_on);
 		}
-		for (const auto& [n, frame] : person.shown) {
+		// And so are the registers the inspector marks as written in it: the writes since the
+		// frame before, none left over from the frame on screen when the run went back.
+		std::map<std::uint64_t, std::size_t> first;
+		for (std::size_t i = 0; i < person.shown.size(); ++i) {
+			const auto& [n, frame] = person.shown[i];
 			ASSERT_TRUE(frame == first_shown(person, n)) << "frame " << n;
+			const std::size_t at = first.emplace(n, i).first->second;
+			ASSERT_EQ(person.written[i], person.written[at]) << "frame " << n;
 		}
 	}
 }
