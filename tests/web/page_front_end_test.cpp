@@ -42,6 +42,7 @@ struct Shown {
 	int width;
 	std::int64_t clock_ns;
 	std::vector<std::uint8_t> rgba; // only when changed
+	std::string text;
 };
 
 // A page with a clock of its own: a sleep moves the clock to the time asked for (the page's
@@ -94,7 +95,7 @@ public:
 	void show(const Picture& picture) override
 	{
 		Shown s{picture.number, picture.time, picture.changed, picture.graphics, picture.waiting_for_key, picture.width,
-			clock_ns, {}};
+			clock_ns, {}, std::string(picture.text)};
 		if (picture.changed) {
 			s.rgba.assign(picture.rgba, picture.rgba + picture.width * picture.height * 4);
 			on_screen = s.rgba;
@@ -752,6 +753,50 @@ TEST(WebFrontEnd, AFrameReachedFromACheckpointIsTheFrameOfARunFromPowerOn)
 		EXPECT_TRUE(live.screenshots[i].png == fresh.screenshots[0].png) << "the frame's PNG differs";
 		EXPECT_TRUE(live.screenshots[i].on_screen == fresh.screenshots[0].on_screen) << "the page shows another picture";
 	}
+}
+
+// The text the page tells screen readers is that of the frame it shows: going back from the
+// graphics over the mode set to the opening screen, from a checkpoint, it is the opening
+// screen's text again, and on the graphics screen there is none.
+TEST(WebFrontEnd, APictureCarriesTheTextOfItsScreen)
+{
+	const std::string opening = "Hi there and welcome to this decidedly belated VGA programming tutorial\n"
+								"This tutorial concerns it's self with the VGA palette.\n"
+								"\n"
+								"This program illustrates several palette manipulations.\n"
+								"Have fun......\n";
+	FakePage page;
+	page.after_frame[200] = {key("Enter", "Enter")};
+	page.after_frame[400] = {key("Pause", "Pause")};
+	// Back across the mode set to a frame a checkpoint of this run reaches; on from there, the
+	// same keys come again.
+	page.during_pause = {command(PageInput::Kind::Advance, 150), resume(), resume()};
+	page.after_frame[450] = {key("KeyC", "c", ModCtrl)};
+	const machine::RunResult result = run(interactive(), page, show::main);
+	EXPECT_EQ(result.reason, machine::EndReason::Break);
+	ASSERT_EQ(page.paused_at, (std::vector<std::uint64_t>{401, 150, 401}));
+	bool graphics = false;
+	for (const Shown& s : page.shown) {
+		SCOPED_TRACE(s.number);
+		graphics = graphics || s.graphics;
+		if (s.graphics) {
+			EXPECT_EQ(s.text, "");
+		} else if (s.number >= 60) { // once the opening text is written
+			EXPECT_EQ(s.text, opening);
+		}
+	}
+	EXPECT_TRUE(graphics);
+	// The frame gone back to, the first after the pause in the graphics.
+	const auto paused = std::find_if(page.shown.begin(), page.shown.end(), [](const Shown& s) {
+		return s.number == 401;
+	});
+	const auto back = std::find_if(paused, page.shown.end(), [](const Shown& s) {
+		return s.number == 150;
+	});
+	ASSERT_NE(back, page.shown.end());
+	EXPECT_TRUE(back->changed) << "the opening screen is presented again";
+	EXPECT_FALSE(back->graphics);
+	EXPECT_EQ(back->text, opening);
 }
 
 // Once the run has ended the page keeps it: a step back takes it up again from a checkpoint,

@@ -31,7 +31,7 @@ void page_sleep_until(double due_ms);
 void page_wait_for_input();
 int page_next_input(char* code, int code_size, char* key, int key_size);
 void page_show(const std::uint8_t* rgba, int width, int height, double number, double time_s, int changed,
-	int graphics, int waiting);
+	int graphics, int waiting, const char* text, int text_length);
 void page_console(const char* bytes, int length);
 void page_paused(int on);
 void page_speed(int times);
@@ -95,7 +95,7 @@ public:
 	{
 		page_show(picture.rgba, picture.width, picture.height, static_cast<double>(picture.number),
 			machine::to_seconds(picture.time), picture.changed ? 1 : 0, picture.graphics ? 1 : 0,
-			picture.waiting_for_key ? 1 : 0);
+			picture.waiting_for_key ? 1 : 0, picture.text.data(), static_cast<int>(picture.text.size()));
 	}
 
 	void console(std::string_view bytes) override { page_console(bytes.data(), static_cast<int>(bytes.size())); }

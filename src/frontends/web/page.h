@@ -49,6 +49,9 @@ struct Picture {
 	// The program tested for a key, or waited in a key read, since the frame before: a key
 	// typed now is one it waits for.
 	bool waiting_for_key = false;
+	// The text screen's characters, as frontends::screen_text gives them (empty in mode
+	// 13h): what the page tells screen readers the picture shows. Valid until the next call.
+	std::string_view text;
 };
 
 class Page {

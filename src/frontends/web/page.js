@@ -184,6 +184,8 @@
 	// The newest frame the program handed over, not yet presented.
 	let pending = null;
 	let pixels = null;
+	// The characters of the newest text screen handed over, one line each.
+	let screenText = '';
 
 	// Kinds of input, as web::PageInput numbers them.
 	const Key = 0;
@@ -258,7 +260,7 @@
 			nextInput: function () {
 				return current() ? inputs.shift() : undefined;
 			},
-			show: function (rgba, width, height, number, time, graphics, waiting) {
+			show: function (rgba, width, height, number, time, graphics, waiting, text) {
 				if (!current()) {
 					return;
 				}
@@ -267,6 +269,9 @@
 						pixels = new Uint8ClampedArray(rgba.length);
 					}
 					pixels.set(rgba);
+				}
+				if (text !== null) {
+					screenText = text;
 				}
 				const changed = rgba !== null || (pending !== null && pending.changed);
 				pending = {width: width, height: height, number: number, time: time, graphics: graphics, changed: changed,
@@ -446,37 +451,16 @@
 	}
 
 	// What the PC's screen shows, for screen readers (#pc-text, the picture's description):
-	// in text mode the text the program wrote since it last left graphics mode, in graphics
-	// mode a word on what is drawn.
-	let textFrom = 0;
+	// in text mode the characters on the screen, as the module read them from the frame on
+	// the canvas, in graphics mode a word on what is drawn.
 	let described = '';
 	function describeScreen() {
-		if (show.graphics) {
-			textFrom = show.console.length;
-		}
 		const text = show.graphics ? 'Graphics mode, 320 by 200 in 256 colours: a fan of lines whose colours change.'
-			: 'Text mode: ' + readable(show.console.slice(textFrom));
+			: 'Text mode: ' + screenText;
 		if (text !== described) {
 			described = text;
 			pcText.textContent = text;
 		}
-	}
-
-	// The bytes the program wrote as text: code page 437, a line break for each CR LF,
-	// backspaces applied, other control codes left out.
-	function readable(bytes) {
-		let text = '';
-		for (let i = 0; i < bytes.length; ++i) {
-			const code = bytes.charCodeAt(i);
-			if (code === 10) {
-				text += '\n';
-			} else if (code === 8) {
-				text = text.slice(0, -1);
-			} else if (code >= 32) {
-				text += cp437(code);
-			}
-		}
-		return text;
 	}
 
 	// The screen: the largest 4:3 box #view holds, at whole device pixels, placed on whole

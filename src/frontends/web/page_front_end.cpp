@@ -18,6 +18,7 @@
 #include "frontends/live/time_steps.h"
 #include "frontends/picture/png_image.h"
 #include "frontends/text/seconds.h"
+#include "frontends/text/screen_text.h"
 #include "frontends/web/keymap.h"
 
 namespace web {
@@ -444,6 +445,7 @@ private:
 		if (!same_screen) {
 			presented_ = true;
 			graphics_ = frame.mode == machine::VideoMode::Graphics;
+			text_ = frontends::screen_text(frame);
 			last_.keep(frame);
 			frontends::picture_of(frame, picture_);
 			const auto count = static_cast<std::size_t>(picture_.width * picture_.height);
@@ -459,7 +461,8 @@ private:
 		}
 		const int width = picture_.width;
 		const int height = picture_.height;
-		page_.show(Picture{rgba_.data(), width, height, frame.number, frame.time, !same_screen, graphics_, waiting});
+		page_.show(
+			Picture{rgba_.data(), width, height, frame.number, frame.time, !same_screen, graphics_, waiting, text_});
 	}
 
 	const Options& options_;
@@ -499,9 +502,10 @@ private:
 	frontends::FramePicture picture_;
 	std::array<std::uint8_t, MaxPixels * 4> rgba_{};
 	frontends::LastPicture last_;
-	// Whether a picture was presented yet, and whether it is the graphics screen.
+	// Whether a picture was presented yet, whether it is the graphics screen, and its text.
 	bool presented_ = false;
 	bool graphics_ = false;
+	std::string text_;
 	frontends::FlashLimit flash_limit_;
 };
 

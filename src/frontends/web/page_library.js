@@ -48,9 +48,10 @@ mergeInto(LibraryManager.library, {
 		return input.kind << 8 | input.modifiers;
 	},
 
-	page_show: function(rgba, width, height, number, time, changed, graphics, waiting) {
+	// The picture and its text (UTF-8) come only when they changed, else null.
+	page_show: function(rgba, width, height, number, time, changed, graphics, waiting, text, textLength) {
 		Module['page'].show(changed ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null, width, height,
-			number, time, graphics !== 0, waiting !== 0);
+			number, time, graphics !== 0, waiting !== 0, changed ? UTF8ToString(text, textLength) : null);
 	},
 
 	// A key reached the machine at emulated time at (ticks, exact in a double), as frame was
