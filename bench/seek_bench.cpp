@@ -101,7 +101,8 @@ std::uint64_t frame_at(std::int64_t seconds)
 // A run of state.range(0) emulated seconds (from 5 s on, the last of them in the show's fastest
 // loop, the palette turned backwards with no wait for the retrace, until a key comes a second
 // later), then a step back: state.range(1) frames back (70: a second), or, for 0, the step that runs
-// the furthest from its checkpoint (to the frame after the newest checkpoint before the end).
+// the furthest from its checkpoint (to the frame of the newest checkpoint before the end, reached
+// from the one before it).
 void step_back(benchmark::State& state)
 {
 	const std::int64_t seconds = state.range(0);
@@ -117,10 +118,10 @@ void step_back(benchmark::State& state)
 		frontends::Session session(settings, stderr, frontends::Session::Kind::Live);
 		frontends::Timeline timeline(session, show::main);
 		if (state.range(1) == 0) {
-			// The newest checkpoint before the end is at least a spacing before it: the frame
-			// after it (less the frame that always passes) runs the spacing again.
+			// A checkpoint's own frame is reached from the checkpoint before it: the whole
+			// spacing runs again.
 			const std::uint64_t spacing = frontends::Checkpoints::DefaultSpacing;
-			target = std::min(at - 2, (at - 2) / spacing * spacing + 1);
+			target = (at - 2) / spacing * spacing;
 		}
 		StepBack step(timeline, at, target);
 		timeline.run(step);

@@ -102,9 +102,11 @@ std::optional<machine::RunResult> Timeline::run(machine::FrontEnd& front_end)
 void Timeline::go(machine::Machine& machine, std::uint64_t target)
 {
 	session_.going_back(machine);
-	// One whole frame passes before the target, so that what observers gather frame by frame
-	// (the registers written since the frame before) is whole in it.
-	const Checkpoints::Kept* from = target >= 2 ? checkpoints_.at_or_before(target - 2) : nullptr;
+	// From a checkpoint at least a frame before the target: the frame a checkpoint was taken
+	// at is gone with its hand-over, and the run goes on from the frame after it. Observers
+	// hear of a frame before it is handed over, so what they gather frame by frame (the
+	// registers written since the frame before) is whole in the first frame that comes.
+	const Checkpoints::Kept* from = target >= 1 ? checkpoints_.at_or_before(target - 1) : nullptr;
 	going_ = Going{target, from != nullptr ? std::optional(from->run.frame()) : std::nullopt};
 	if (!going_->from) {
 		// From power-on: the run ends when the callback returns, and run() starts the next.
