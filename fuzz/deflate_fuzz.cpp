@@ -65,6 +65,15 @@ void noise(std::vector<std::uint8_t>& data, std::uint32_t seed, std::size_t coun
 	}
 }
 
+// How many of something: up to 8,191, or with the command's top bit up to 65,535. Short ones
+// are the usual, so that most inputs go through fast; the window's edges are reached by
+// these or by filling up to an edge.
+std::size_t count(fuzz::Input& in, std::uint8_t command)
+{
+	const auto n = static_cast<std::uint16_t>(in.int16());
+	return (command & 0x80) != 0 ? n : n % 8192u;
+}
+
 // One stream's bytes, built by the input's commands until an end command or the input's end.
 // Each read of the input is a statement of its own, never two arguments of one call, so that
 // every compiler reads an input in the same order (the seeds replay under g++ as they ran).
@@ -84,7 +93,7 @@ std::vector<std::uint8_t> build(fuzz::Input& in, std::size_t bpp)
 		}
 		case 1: { // a run of one pixel
 			const std::vector<std::uint8_t> colour = pixel(in, bpp);
-			run(data, colour, static_cast<std::uint16_t>(in.int16()));
+			run(data, colour, count(in, command));
 			break;
 		}
 		case 2: { // a copy of what came before, from any distance
@@ -114,7 +123,7 @@ std::vector<std::uint8_t> build(fuzz::Input& in, std::size_t bpp)
 		}
 		case 4: { // noise
 			const std::uint8_t seed = in.byte();
-			noise(data, seed, static_cast<std::uint16_t>(in.int16()));
+			noise(data, seed, count(in, command));
 			break;
 		}
 		case 5: { // up to just before, at or just after an edge, by a run or noise
