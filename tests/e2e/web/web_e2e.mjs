@@ -549,6 +549,18 @@ async function touchScreenshotsAndSteppingBack(browser, url, dir) {
 	console.log(`web_e2e: screenshot at ${shotTime} s: ${button.bytes.length} bytes, the native run's;`
 		+ ` frames ${stepped.map((shot) => shot.frame).join(', ')} stepped to, the native run's`);
 
+	// Back over the mode set to the opening screen, the picture's description is its text
+	// again, row by row as the frame shows it.
+	const opening = frameShownAt(BigInt(keys[0].at));
+	await page.evaluate((frame) => window.paletteShow.goTo(frame), Number(opening));
+	await waitFor(page, `frame ${opening}`, (frame) => window.paletteShow.paused
+		&& window.paletteShow.frame === frame, Number(opening));
+	const describedBack = await page.evaluate(() => document.getElementById('pc-text').textContent);
+	check(describedBack === 'Text mode: Hi there and welcome to this decidedly belated VGA programming tutorial\n'
+		+ 'This tutorial concerns it\'s self with the VGA palette.\n\n'
+		+ 'This program illustrates several palette manipulations.\nHave fun......\n',
+	`back at frame ${opening} the picture's description is the opening text: ${JSON.stringify(describedBack)}`);
+
 	// From a frame before the second Enter the run goes on without it: no blue cycling.
 	const beforeSecond = frameShownAt(BigInt(keys[1].at)) - 30n;
 	await page.evaluate((frame) => window.paletteShow.goTo(frame), Number(beforeSecond));
