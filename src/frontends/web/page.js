@@ -2,9 +2,11 @@
 // and sleeps between frames; this script wakes it at the page's animation frames once the
 // next frame's moment has come, presents the newest frame, and passes it the keys.
 //
-// Every run is a fresh instance of the program, its memory as built: the first, "Watch
-// again", and every step back in time, which runs the program from power-on with the keys
-// typed so far, as fast as it goes, to the frame asked for.
+// Every run is a fresh instance of the program, its memory as built: the first, and "Watch
+// again". A step back in time is taken inside the run: the module goes back to a checkpoint
+// of it kept a few seconds before and runs on from there, as fast as it goes, to the frame
+// asked for; only where no checkpoint comes before that frame does it ask for a fresh
+// instance, run from power-on with the keys typed so far.
 //
 // window.paletteShow tells what the page shows: frame (the machine's frame number on the
 // canvas), time (its emulated seconds), graphics, paused, speed, ended, status, console (the
